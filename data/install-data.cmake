@@ -1,0 +1,11 @@
+# cmake -DSOURCE=<data folder> -DTARGET=<program folder> -P install-data.cmake
+foreach(folder ini mlist ffolders)
+    file(GLOB_RECURSE files RELATIVE ${SOURCE}/${folder} ${SOURCE}/${folder}/*)
+    foreach(file IN LISTS files)
+        if(NOT EXISTS ${TARGET}/${folder}/${file})
+            get_filename_component(dir ${TARGET}/${folder}/${file} DIRECTORY)
+            file(COPY ${SOURCE}/${folder}/${file} DESTINATION ${dir})
+        endif()
+    endforeach()
+endforeach()
+file(COPY ${SOURCE}/help DESTINATION ${TARGET})

@@ -1,0 +1,178 @@
+#include "app/form1.h"
+
+#include "app/statuspanels.h"
+#include "widgets/filerowlist.h"
+#include "widgets/shellcombo.h"
+#include "widgets/shelllist.h"
+#include "widgets/shellservices.h"
+#include "widgets/shelltree.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString TForm1::ProductCaption = QStringLiteral("Lumetra 3.5");
+const QString TForm1::HomePageAddress = QStringLiteral(LUMETRA_HOMEPAGE);
+const QString TForm1::SupportMailAddress = QStringLiteral(LUMETRA_SUPPORT_MAIL);
+const QString TForm1::SupportMailLink = QStringLiteral("mailto:") + TForm1::SupportMailAddress;
+
+TForm1::TForm1(const lumetra::ProgramPaths& paths, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), m_paths(paths), m_arguments(arguments) {
+    setObjectName("Form1");
+    setWindowIcon(QIcon(":/lumetra/lumetra.png"));
+    createControls();
+    createMenus();
+    connectEvents();
+    setWindowTitle(ProductCaption);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls() {
+    createToolBar();
+
+    PanelContent = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(PanelContent);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    // Layout 2: tree on the left; file lists above the content pane on the right.
+    Splitter1 = new QSplitter(Qt::Horizontal, PanelContent);
+    Splitter1->setHandleWidth(5);
+    Splitter1->setChildrenCollapsible(false);
+    contentLayout->addWidget(Splitter1);
+
+    PanelLeft = new QWidget(Splitter1);
+    auto* leftLayout = new QVBoxLayout(PanelLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    tree = new ShellTree(PanelLeft);
+    tree->setObjectName("tree");
+    leftLayout->addWidget(tree);
+
+    Splitter3 = new QSplitter(Qt::Vertical, Splitter1);
+    Splitter3->setChildrenCollapsible(false);
+    PanelRightTop = new QWidget(Splitter3);
+    auto* topLayout = new QVBoxLayout(PanelRightTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    createFileListTabs();
+    topLayout->addWidget(PageControl1);
+
+    pcontent = new QStackedWidget(Splitter3);
+    pcontent->setObjectName("pcontent");
+    PanelBlank = new QLabel(pcontent);
+    PanelBlank->setObjectName("PanelBlank");
+    PanelBlank->setAlignment(Qt::AlignCenter);
+    PanelBlank->setWordWrap(true);
+    PanelBlank->setAutoFillBackground(true);
+    QPalette blank = PanelBlank->palette();
+    blank.setColor(QPalette::Window, Qt::white);
+    blank.setColor(QPalette::WindowText, Qt::black);
+    PanelBlank->setPalette(blank);
+    pcontent->addWidget(PanelBlank);
+
+    Splitter1->setSizes({225, 1000});
+    Splitter1->setStretchFactor(1, 1);
+    Splitter3->setSizes({200, 1000});
+    Splitter3->setStretchFactor(1, 1);
+
+    setCentralWidget(PanelContent);
+
+    StatusBar1 = new StatusPanels(this);
+    setStatusBar(StatusBar1);
+}
+
+void TForm1::createToolBar() {
+    ToolBar1 = addToolBar("Main ToolBar");
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+
+    PTShellCombo1 = new ShellCombo(ToolBar1);
+    PTShellCombo1->setFixedWidth(222);
+    ToolBar1->addWidget(PTShellCombo1);
+
+    filter = new QComboBox(ToolBar1);
+    filter->setObjectName("filter");
+    filter->setEditable(true);
+    filter->setInsertPolicy(QComboBox::NoInsert);
+    filter->setMaxVisibleItems(10);
+    filter->setFixedWidth(220);
+    filter->setToolTip(
+        "File filter: pick an entry, or type masks such as *.txt;*.log and press Enter");
+    ToolBar1->addWidget(filter);
+    ToolBar1->addSeparator();
+}
+
+void TForm1::createFileListTabs() {
+    PageControl1 = new QTabWidget(PanelRightTop);
+    PageControl1->setObjectName("PageControl1");
+
+    auto* fileListPage = new QWidget;
+    auto* fileListLayout = new QVBoxLayout(fileListPage);
+    fileListLayout->setContentsMargins(0, 0, 0, 0);
+    fileListLayout->setSpacing(0);
+    auto* fileListBar = new QToolBar(fileListPage);
+    fileListBar->setIconSize(QSize(16, 16));
+    up = new QToolButton(fileListBar);
+    up->setObjectName("up");
+    up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+    up->setToolTip("Up");
+    fileListBar->addWidget(up);
+    fileListLayout->addWidget(fileListBar);
+    list = new ShellList(fileListPage);
+    list->setObjectName("list");
+    fileListLayout->addWidget(list);
+    PageControl1->addTab(fileListPage, "FileList");
+
+    slist = new FileRowList;
+    slist->setObjectName("slist");
+    PageControl1->addTab(slist, "Found Files");
+
+    selectedlist = new FileRowList;
+    selectedlist->setObjectName("selectedlist");
+    PageControl1->addTab(selectedlist, "Marked Files");
+}
+
+void TForm1::connectEvents() {
+    connect(tree, &ShellTree::folderChanged, this, &TForm1::treeChange);
+    connect(tree, &ShellTree::folderClicked, this, &TForm1::treeClick);
+    connect(list, &ShellList::folderActivated, this,
+            [this](const QString& folder) { tree->selectPath(folder); });
+    connect(list, &ShellList::itemSelected, this, &TForm1::listSelectItem);
+    connect(list, &ShellList::fillComplete, this, &TForm1::listFillComplete);
+    connect(list, &ShellList::fileActivated, this,
+            [](const QString& path) { ShellServices::open(path); });
+    connect(slist, &FileRowList::itemSelected, this, &TForm1::slistSelectItem);
+    connect(selectedlist, &FileRowList::itemSelected, this, &TForm1::selectedlistSelectItem);
+    connect(up, &QToolButton::clicked, this, &TForm1::upClick);
+    connect(PTShellCombo1, &ShellCombo::folderChosen, this,
+            [this](const QString& folder) { tree->selectPath(folder); });
+    connect(filter, &QComboBox::activated, this, &TForm1::filterSelect);
+    connect(filter->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        // Enter on the text of an entry applies that entry; any other text is a mask.
+        const int entry = filter->findText(filter->currentText(), Qt::MatchExactly);
+        if (entry >= 0)
+            filterSelect(entry);
+        else
+            applyFilterMask(filter->currentText());
+    });
+}
+
+void TForm1::SetLayout(int n) {
+    // The arrangement built above is layout 2; the others arrive with the layout commands.
+    CurrentLayout = n;
+}
+
+void TForm1::SetViewMode(int n) {
+    if (n == CurrentViewMode)
+        return;
+    CurrentViewMode = n;
+    if (n >= 1 && n <= 5)
+        list->setViewStyle(static_cast<ShellList::ViewStyle>(n - 1));
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "core/config/filtertable.h"
+#include "core/config/historylist.h"
+#include "core/config/programpaths.h"
+#include "core/config/settings.h"
+#include "core/dispatch/filetypetable.h"
+#include "core/dispatch/imageloader.h"
+#include "core/dispatch/previewmode.h"
+#include "core/dispatch/viewercall.h"
+#include "core/dispatch/viewerkind.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class FileRowList;
+class ShellCombo;
+class ShellList;
+class ShellTree;
+class StatusPanels;
+class TfrmAbout;
+
+// The main window: folder tree, the three file lists and the content pane. Its work is
+// split over files by concern: construction (form1.cpp), start-up and shutdown
+// (form1startup.cpp), commands and keys (form1commands.cpp), dispatch to the viewers
+// (form1dispatch.cpp), list events and stepping (form1navigation.cpp), history
+// (form1history.cpp).
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments` is the process's argument list, the program itself first.
+    TForm1(const lumetra::ProgramPaths& paths, const QStringList& arguments,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void setAboutBox(TfrmAbout* about) { m_about = about; }
+
+    // Preview and dispatch.
+    void PreviewCurrentFile();
+    void DispatchByType();
+    void ShowUnknownFile();
+    void OpenPath(const QString& path);
+    void SetPreviewMode(lumetra::PreviewMode mode);
+    void SetPreviewEnabled(bool flag);
+    void ShowFileInfo(const QString& path);
+    void SetStatusPanel(int index, const QString& text);
+    void ReportViewerError(int code);
+
+    // Viewer entries; each content panel connects here as it lands.
+    void ShowImage(lumetra::ImageLoader loader, int page, int format);
+    void ShowText();
+    void ShowHex();
+    void ShowRichText();
+    void ShowExeReport();
+    void ShowArchive();
+    void ShowWebPage();
+    void ShowMedia();
+    void ShowFax();
+
+    // Window arrangement.
+    void SetLayout(int n);
+    void SetViewMode(int n);
+
+    // History.
+    void AddToHistory(const QString& path);
+    void RebuildHistoryMenu();
+
+    // Next and previous file on the active tab's list.
+    void bnextClick();
+    void bprevClick();
+
+    const QString& currentFile() const { return m_currentFile; }
+    lumetra::PreviewMode currentMode() const { return CurrentMode; }
+    bool previewEnabled() const { return PreviewEnabled; }
+    lumetra::ViewerKind shownKind() const { return ShownKind; }
+    const lumetra::FileTypeTable& fileTypeTable() const { return FileTypeTable; }
+    QStringList historyEntries() const;
+
+    // Members the settings and tools dialogs change.
+    bool RetainSettings = true;
+    lumetra::FileTypeTable FileTypeTable;
+
+    static const QString ProductCaption;
+    static const QString HomePageAddress;
+    static const QString SupportMailAddress;
+    static const QString SupportMailLink;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Construction.
+    void createControls();
+    void createToolBar();
+    void createFileListTabs();
+    void createMenus();
+    void connectEvents();
+
+    // Start-up and shutdown.
+    void FormShow();
+    void FormClose();
+    // Everything after the settings; false when a data file failed and the rest was skipped.
+    bool loadStartupData(const lumetra::Settings& settings);
+    bool selectFilterEntry(int index);
+    int selectedFilterIndex() const;
+    void openCommandLinePath();
+
+    // Viewers.
+    void invokeViewer(const lumetra::ViewerCall& call);
+    void showViewerPending();
+    void bringToFront(QWidget* panel);
+
+    // Events of the lists and the tree.
+    void listSelectItem();
+    void slistSelectItem();
+    void selectedlistSelectItem();
+    void treeChange(const QString& folder);
+    void treeClick();
+    void upClick();
+    void listFillComplete(int itemCount);
+    void filterSelect(int index);
+    void applyFilterMask(const QString& mask);
+    void stepActiveList(bool forward);
+
+    // Commands.
+    void HistoryFileClick(const QString& path);
+    void Userguide1Click();
+    void Asciitable1Click();
+    void Gotothehomepage1Click();
+    void Emailtome1Click();
+    void About1Click();
+    void warn(const QString& text);
+
+    const lumetra::ProgramPaths m_paths;
+    const QStringList m_arguments;
+    TfrmAbout* m_about = nullptr;
+    bool m_startedUp = false;
+
+    // State of the preview.
+    QString m_currentFile;
+    bool PreviewEnabled = true;
+    lumetra::PreviewMode CurrentMode = lumetra::PreviewMode::Normal;
+    lumetra::ViewerKind ShownKind = lumetra::ViewerKind::None;
+    QString BaseCaption;
+    lumetra::FontSettings m_textFont; // the text view's font, kept until written back
+
+    // Settings read at start-up.
+    bool KeepHistory = true;
+    bool ShowGrid = true;
+    int SlideShowSeconds = 4;
+    int CurrentLayout = 0;
+    int CurrentViewMode = 0;
+    lumetra::FilterTable FilterTable;
+    lumetra::HistoryList HistoryList;
+
+public:
+    // Controls, named as the rest of the program refers to them.
+    QToolBar* ToolBar1 = nullptr;
+    ShellCombo* PTShellCombo1 = nullptr;
+    QComboBox* filter = nullptr;
+    QWidget* PanelContent = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelLeft = nullptr;
+    ShellTree* tree = nullptr;
+    QSplitter* Splitter3 = nullptr;
+    QWidget* PanelRightTop = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    ShellList* list = nullptr;
+    FileRowList* slist = nullptr;
+    FileRowList* selectedlist = nullptr;
+    QToolButton* up = nullptr;
+    QStackedWidget* pcontent = nullptr;
+    QLabel* PanelBlank = nullptr;
+    StatusPanels* StatusBar1 = nullptr;
+
+    QMenu* FileMenu = nullptr;
+    QAction* Normal1 = nullptr;
+    QAction* Ascii1 = nullptr;
+    QAction* Hex1 = nullptr;
+    QAction* Previousfile1 = nullptr;
+    QAction* Nextfile1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* EnablePreview1 = nullptr;
+    QActionGroup* ModeGroup = nullptr;
+};

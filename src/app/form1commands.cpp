@@ -1,0 +1,121 @@
+#include "app/aboutbox.h"
+#include "app/form1.h"
+#include "widgets/shellservices.h"
+#include "widgets/usermessages.h"
+
+#include <QActionGroup>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+
+using lumetra::PreviewMode;
+
+namespace {
+
+QAction* command(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(caption);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+void openWithDesktop(const QString& target, bool isFile) {
+    QDesktopServices::openUrl(isFile ? QUrl::fromLocalFile(target) : QUrl(target));
+}
+
+} // namespace
+
+void TForm1::createMenus() {
+    QMenuBar* bar = menuBar();
+
+    FileMenu = bar->addMenu("&File");
+    ModeGroup = new QActionGroup(this);
+    Normal1 = command(FileMenu, "Normal", QKeySequence("Ctrl+Alt+N"));
+    Ascii1 = command(FileMenu, "Ascii", QKeySequence("Ctrl+Alt+A"));
+    Hex1 = command(FileMenu, "Hex", QKeySequence("Ctrl+Alt+H"));
+    const std::pair<QAction*, PreviewMode> modes[] = {
+        {Normal1, PreviewMode::Normal}, {Ascii1, PreviewMode::Ascii}, {Hex1, PreviewMode::Hex}};
+    for (const auto& [action, mode] : modes) {
+        action->setCheckable(true);
+        ModeGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode = mode] { SetPreviewMode(mode); });
+    }
+    Normal1->setChecked(true);
+    Normal1->setToolTip("Show file in normal mode");
+    Ascii1->setToolTip("Show file in ASCII mode");
+    Hex1->setToolTip("Show file in Hex mode");
+    FileMenu->addSeparator();
+    Previousfile1 = command(FileMenu, "&Previous file", QKeySequence(Qt::Key_F10));
+    Previousfile1->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    Previousfile1->setToolTip("Show Previous File  (F10)");
+    connect(Previousfile1, &QAction::triggered, this, &TForm1::bprevClick);
+    Nextfile1 = command(FileMenu, "&Next file", QKeySequence(Qt::Key_F9));
+    Nextfile1->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    Nextfile1->setToolTip("Show Next File  (F9)");
+    connect(Nextfile1, &QAction::triggered, this, &TForm1::bnextClick);
+    FileMenu->addSeparator();
+    Exit1 = command(FileMenu, "E&xit", QKeySequence("Ctrl+Alt+X"));
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = bar->addMenu("&View");
+    EnablePreview1 = command(view, "Enable File Preview", QKeySequence(Qt::Key_F2));
+    EnablePreview1->setCheckable(true);
+    EnablePreview1->setChecked(true);
+    EnablePreview1->setIconText("Preview");
+    EnablePreview1->setToolTip("Enable file preview");
+    connect(EnablePreview1, &QAction::triggered, this, &TForm1::SetPreviewEnabled);
+
+    // Menus whose commands have not been built yet stay on the bar, greyed.
+    for (const char* title : {"&Options", "&Music"})
+        bar->addMenu(title)->menuAction()->setEnabled(false);
+
+    QMenu* tools = bar->addMenu("&Tools");
+    connect(command(tools, "&ASCII Table..."), &QAction::triggered, this,
+            &TForm1::Asciitable1Click);
+
+    for (const char* title : {"FavoriteFol&ders", "FavoriteF&iles"})
+        bar->addMenu(title)->menuAction()->setEnabled(false);
+
+    QMenu* help = bar->addMenu("&Help");
+    connect(command(help, "&Help", QKeySequence(Qt::Key_F1)), &QAction::triggered, this,
+            &TForm1::Userguide1Click);
+    connect(command(help, "Go to the Homepage"), &QAction::triggered, this,
+            &TForm1::Gotothehomepage1Click);
+    connect(command(help, "Mail to the author"), &QAction::triggered, this,
+            &TForm1::Emailtome1Click);
+    connect(command(help, "&About..."), &QAction::triggered, this, &TForm1::About1Click);
+
+    ToolBar1->addAction(Previousfile1);
+    ToolBar1->addAction(Nextfile1);
+    ToolBar1->addSeparator();
+    ToolBar1->addActions(ModeGroup->actions());
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(EnablePreview1);
+}
+
+void TForm1::Userguide1Click() {
+    openWithDesktop(QString::fromStdString(m_paths.HelpPath.string()), true);
+}
+
+void TForm1::Asciitable1Click() {
+    openWithDesktop(QString::fromStdString(m_paths.AsciiTablePath.string()), true);
+}
+
+void TForm1::Gotothehomepage1Click() {
+    openWithDesktop(HomePageAddress, false);
+}
+
+void TForm1::Emailtome1Click() {
+    openWithDesktop(SupportMailLink, false);
+}
+
+void TForm1::About1Click() {
+    if (m_about)
+        m_about->exec();
+}
+
+void TForm1::warn(const QString& text) {
+    UserMessages::show(this, text);
+}

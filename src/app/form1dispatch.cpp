@@ -1,0 +1,171 @@
+#include "app/form1.h"
+#include "app/statuspanels.h"
+#include "core/dispatch/classify.h"
+#include "widgets/shelltree.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QStackedWidget>
+
+using lumetra::PreviewMode;
+using lumetra::ViewerCall;
+using lumetra::ViewerKind;
+using lumetra::ViewerOperation;
+
+namespace {
+
+std::filesystem::path toPath(const QString& path) {
+    return std::filesystem::path(path.toStdString());
+}
+
+// Date and time as the status bar and the file lists show them: midnight shows the date
+// alone, a time without a date the time alone.
+QString fileTimeText(const QDateTime& time) {
+    const QLocale locale = QLocale::system();
+    if (!time.isValid())
+        return locale.toString(QTime(0, 0), QLocale::ShortFormat);
+    if (time.time() == QTime(0, 0))
+        return locale.toString(time.date(), QLocale::ShortFormat);
+    return locale.toString(time, QLocale::ShortFormat);
+}
+
+} // namespace
+
+void TForm1::PreviewCurrentFile() {
+    if (!PreviewEnabled || m_currentFile.isEmpty())
+        return;
+    try {
+        switch (CurrentMode) {
+        case PreviewMode::Normal:
+            DispatchByType();
+            break;
+        case PreviewMode::Ascii:
+            ShowText();
+            break;
+        case PreviewMode::Hex:
+            ShowHex();
+            break;
+        }
+    } catch (...) {
+        // A viewer that fails without its own message leaves the pane as it was.
+    }
+    if (KeepHistory) {
+        AddToHistory(m_currentFile);
+        RebuildHistoryMenu();
+    }
+}
+
+void TForm1::DispatchByType() {
+    invokeViewer(lumetra::classifyFile(toPath(m_currentFile), PreviewMode::Normal, FileTypeTable));
+}
+
+void TForm1::ShowUnknownFile() {
+    invokeViewer(lumetra::viewerForUnknownFile(lumetra::fileSizeOrZero(toPath(m_currentFile))));
+}
+
+void TForm1::invokeViewer(const ViewerCall& call) {
+    switch (call.operation) {
+    case ViewerOperation::None:
+        break;
+    case ViewerOperation::ShowImage:
+        ShowImage(call.loader, call.page, call.format);
+        break;
+    case ViewerOperation::ShowText:
+        ShowText();
+        break;
+    case ViewerOperation::ShowHex:
+        ShowHex();
+        break;
+    case ViewerOperation::ShowRichText:
+        ShowRichText();
+        break;
+    case ViewerOperation::ShowExeReport:
+        ShowExeReport();
+        break;
+    case ViewerOperation::ShowArchive:
+        ShowArchive();
+        break;
+    case ViewerOperation::ShowWebPage:
+        ShowWebPage();
+        break;
+    case ViewerOperation::ShowMedia:
+        ShowMedia();
+        break;
+    case ViewerOperation::ShowFax:
+        ShowFax();
+        break;
+    }
+}
+
+void TForm1::OpenPath(const QString& path) {
+    try {
+        tree->selectPath(QFileInfo(path).absolutePath());
+        m_currentFile = path;
+        PreviewCurrentFile();
+    } catch (...) {
+        // An open that fails is given up silently.
+    }
+}
+
+void TForm1::SetPreviewMode(PreviewMode mode) {
+    QAction* item = mode == PreviewMode::Normal  ? Normal1
+                    : mode == PreviewMode::Ascii ? Ascii1
+                                                 : Hex1;
+    item->setChecked(true);
+    CurrentMode = mode;
+    if (!m_currentFile.isEmpty())
+        PreviewCurrentFile();
+}
+
+void TForm1::SetPreviewEnabled(bool flag) {
+    PreviewEnabled = flag;
+    if (flag) {
+        PreviewCurrentFile();
+    } else {
+        PanelBlank->setText(QString());
+        bringToFront(PanelBlank);
+    }
+    EnablePreview1->setChecked(flag);
+}
+
+void TForm1::ShowFileInfo(const QString& path) {
+    SetStatusPanel(0, path);
+    const QFileInfo info(path);
+    const bool found = info.exists();
+    const qint64 size = found ? info.size() : 0;
+    SetStatusPanel(1, QString::number(size) + "Bytes");
+    SetStatusPanel(2, fileTimeText(found ? info.lastModified() : QDateTime()));
+    for (int panel = 3; panel <= 5; ++panel)
+        StatusBar1->clearPanel(panel);
+    setWindowTitle(BaseCaption + " - " + path);
+}
+
+void TForm1::SetStatusPanel(int index, const QString& text) {
+    StatusBar1->setPanel(index, text);
+}
+
+void TForm1::ReportViewerError(int code) {
+    QString message;
+    switch (code) {
+    case 7:
+        message = "ErrorCode=7:Failed to play this file.Decoder not found.";
+        break;
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+        message = QString("ErrorCode=%1:Failed to open this file.").arg(code);
+        break;
+    default:
+        return;
+    }
+    PanelBlank->setText(message);
+    bringToFront(PanelBlank);
+}
+
+void TForm1::bringToFront(QWidget* panel) {
+    pcontent->setCurrentWidget(panel);
+}

@@ -1,0 +1,152 @@
+#include "app/form1.h"
+#include "app/statuspanels.h"
+#include "core/config/commandline.h"
+#include "core/config/inifile.h"
+#include "core/config/linefile.h"
+#include "core/config/settings.h"
+#include "widgets/shelllist.h"
+#include "widgets/shelltree.h"
+#include "widgets/usermessages.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+
+namespace {
+
+QString fromBytes(const std::string& bytes) {
+    return QString::fromStdString(bytes);
+}
+
+std::string toBytes(const QString& text) {
+    return text.toStdString();
+}
+
+QString pathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_startedUp) {
+        m_startedUp = true;
+        FormShow();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormShow() {
+    const lumetra::Settings settings =
+        lumetra::readSettings(lumetra::IniFile::load(m_paths.ConfigPath));
+    ShowGrid = settings.showGrid();
+    KeepHistory = settings.keepHistory();
+    RetainSettings = settings.retainSettings();
+    SlideShowSeconds = settings.slideShowInterval;
+    m_textFont = settings.font;
+
+    if (!loadStartupData(settings))
+        return;
+}
+
+bool TForm1::loadStartupData(const lumetra::Settings& settings) {
+    // A data file that cannot be read stops the start-up here: the window opens with what
+    // was set up so far, as the message says.
+    const auto fileTypes = lumetra::readLineFile(m_paths.FileTypesPath);
+    if (!fileTypes) {
+        warn(fromBytes(fileTypes.error().message));
+        return false;
+    }
+    FileTypeTable = lumetra::FileTypeTable(*fileTypes);
+    BaseCaption = windowTitle();
+    SetPreviewEnabled(true);
+    list->setGridLines(ShowGrid);
+    list->setHideFolders(!settings.showFolders());
+    PanelBlank->setText(QString());
+    bringToFront(PanelBlank);
+
+    if (KeepHistory) {
+        const auto history = lumetra::readLineFile(m_paths.HistoryPath);
+        if (!history) {
+            warn(fromBytes(history.error().message));
+            return false;
+        }
+        HistoryList = lumetra::HistoryList(*history);
+        RebuildHistoryMenu();
+    }
+    if (!settings.iniDir.empty())
+        tree->selectPath(fromBytes(settings.iniDir));
+    CurrentMode = lumetra::PreviewMode::Normal;
+    SetViewMode(settings.viewMode + 1);
+    SetLayout(settings.layout + 1);
+
+    const auto filters = lumetra::readLineFile(m_paths.FilterListPath);
+    if (!filters) {
+        warn(fromBytes(filters.error().message));
+        return false;
+    }
+    FilterTable = lumetra::FilterTable(*filters);
+    for (std::size_t entry = 0; entry < FilterTable.entryCount(); ++entry)
+        filter->addItem(fromBytes(FilterTable.displayText(entry)));
+    if (!selectFilterEntry(settings.filter))
+        return false;
+
+    openCommandLinePath();
+    return true;
+}
+
+bool TForm1::selectFilterEntry(int index) {
+    if (index < 0 || index >= filter->count()) {
+        warn(QString("List index out of bounds (%1)").arg(index));
+        return false;
+    }
+    filter->setCurrentIndex(index);
+    filterSelect(index);
+    return true;
+}
+
+void TForm1::openCommandLinePath() {
+    if (m_arguments.size() < 2)
+        return;
+    // The arguments are joined back into one line, so a path with blanks needs no quotes.
+    // The line starts with the program's bare name, so a folder named like the program
+    // cannot be taken for it.
+    const QString program = QFileInfo(m_arguments.first()).fileName();
+    const QString line = program + ' ' + m_arguments.mid(1).join(' ');
+    const std::string path = lumetra::pathFromCommandLine(toBytes(line), toBytes(program));
+    if (path.empty())
+        return;
+    OpenPath(fromBytes(path));
+    selectFilterEntry(0);
+}
+
+void TForm1::FormClose() {
+    if (RetainSettings) {
+        auto ini = lumetra::IniFile::load(m_paths.ConfigPath);
+        lumetra::RetainedState state;
+        state.iniDir = toBytes(tree->selectedPath());
+        state.showGrid = list->gridLines();
+        state.viewMode = CurrentViewMode - 1;
+        state.layout = CurrentLayout - 1;
+        state.filter = std::max(selectedFilterIndex(), 0);
+        state.showFolders = !list->hideFolders();
+        state.font = m_textFont;
+        lumetra::writeRetainedSettings(ini, state);
+        ini.save(m_paths.ConfigPath); // a failure here must not keep the program from closing
+    }
+    if (KeepHistory)
+        lumetra::writeLineFile(m_paths.HistoryPath, HistoryList.entries());
+}
+
+int TForm1::selectedFilterIndex() const {
+    // A typed mask that is no entry's text means no entry is selected.
+    const int index = filter->currentIndex();
+    return index >= 0 && filter->itemText(index) == filter->currentText() ? index : -1;
+}

@@ -1,0 +1,43 @@
+#include "cli/classifycommand.h"
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Usage = R"(Usage: lumetra-cli COMMAND [ARGUMENTS]
+
+Commands:
+  classify FILE   print the viewer the dispatcher picks for FILE, e.g. "ShowImage Jpeg 0 0",
+                  "ShowText", "ShowHex" or "none"
+  --help          show this help
+
+The file-type table is read from ini/filetypes.txt in the program directory: the folder
+of this executable, or $LUMETRA_HOME when set.
+)";
+
+std::filesystem::path executableDirectory(const char* argv0) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return self.parent_path();
+    return std::filesystem::absolute(argv0, error).parent_path();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
+        std::cout << Usage;
+        return arguments.empty() ? 2 : 0;
+    }
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (arguments[0] == "classify")
+        return runClassifyCommand(executableDirectory(argv[0]), rest);
+    std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;
+    return 2;
+}

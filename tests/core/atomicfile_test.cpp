@@ -1,0 +1,132 @@
+#include "core/config/atomicfile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace lumetra {
+namespace {
+
+class AtomicFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("lumetra-atomicfile-" + std::to_string(std::random_device{}()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    static void put(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::size_t fileCount() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), {}));
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(AtomicFileTest, ReadsBytesUnchanged) {
+    const std::string bytes("a\r\nb\rc\n\0d\xff", 10);
+    put(m_dir / "f.bin", bytes);
+
+    const Result<std::string> read = readWholeFile(m_dir / "f.bin");
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(*read, bytes);
+}
+
+TEST_F(AtomicFileTest, ReadErrors) {
+    const fs::path missing = m_dir / "missing.txt";
+    const Result<std::string> notThere = readWholeFile(missing);
+    ASSERT_FALSE(notThere.ok());
+    EXPECT_EQ(notThere.error().code, ENOENT);
+    EXPECT_EQ(notThere.error().message.rfind("Cannot open file \"" + missing.string() + "\". ", 0),
+              0u)
+        << notThere.error().message;
+
+    const Result<std::string> folder = readWholeFile(m_dir);
+    ASSERT_FALSE(folder.ok());
+    EXPECT_NE(folder.error().code, ENOENT);
+}
+
+TEST_F(AtomicFileTest, ReplacesContentAndLeavesNoTemporaryFile) {
+    const fs::path target = m_dir / "config.ini";
+    put(target, "a much longer old content than the new one");
+
+    ASSERT_TRUE(writeFileAtomically(target, "new").ok());
+    EXPECT_EQ(*readWholeFile(target), "new");
+    EXPECT_EQ(fileCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, CreatesMissingParentFolders) {
+    const fs::path target = m_dir / "ini" / "sub" / "recent.txt";
+
+    const Status written = writeFileAtomically(target, "x\r\n");
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    EXPECT_EQ(*readWholeFile(target), "x\r\n");
+}
+
+TEST_F(AtomicFileTest, KeepsModeOfReplacedFile) {
+    const fs::path target = m_dir / "private.ini";
+    put(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(writeFileAtomically(target, "new").ok());
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Failures that hit root too: no permission bits involved.
+TEST_F(AtomicFileTest, TargetIsFolderFailsAndKeepsIt) {
+    const fs::path target = m_dir / "taken";
+    fs::create_directory(target);
+    put(target / "inside.txt", "keep");
+
+    EXPECT_FALSE(writeFileAtomically(target, "new").ok());
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(*readWholeFile(target / "inside.txt"), "keep");
+    EXPECT_EQ(fileCount(), 1u) << "temporary file left behind";
+}
+
+TEST_F(AtomicFileTest, ParentIsFileFails) {
+    put(m_dir / "plain", "keep");
+
+    EXPECT_FALSE(writeFileAtomically(m_dir / "plain" / "x.txt", "new").ok());
+    EXPECT_EQ(*readWholeFile(m_dir / "plain"), "keep");
+}
+
+#ifndef _WIN32
+// A file size limit makes the write fail part way, after the temporary file has been created.
+TEST_F(AtomicFileTest, FailedWriteKeepsOldFile) {
+    const fs::path target = m_dir / "config.ini";
+    put(target, "old");
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const Status written = writeFileAtomically(target, std::string(1 << 20, 'x'));
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().code, EFBIG);
+    EXPECT_EQ(*readWholeFile(target), "old");
+    EXPECT_EQ(fileCount(), 1u) << "temporary file left behind";
+}
+#endif
+
+} // namespace
+} // namespace lumetra
