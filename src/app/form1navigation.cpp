@@ -68,8 +68,8 @@ void TForm1::filterSelect(int index) {
 }
 
 void TForm1::applyFilterMask(const QString& mask) {
+    // The list refills in the background; its fill-complete event updates the count.
     list->setNameMasks(mask);
-    SetStatusPanel(6, QString::number(list->itemCount()) + "Files");
 }
 
 void TForm1::bnextClick() {

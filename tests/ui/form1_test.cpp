@@ -179,6 +179,17 @@ TEST_F(MainWindowTest, TypedFilterMaskIsStoredAsEntryZero) {
               0);
 }
 
+TEST_F(MainWindowTest, TypedMasksNarrowTheListAndPanelSixCountsIt) {
+    makeFile("a.txt");
+    makeFile("b.log");
+    makeFile("c.jpg");
+    TForm1& form = startIn(files());
+    EXPECT_TRUE(waitFor([&] { return form.StatusBar1->panelText(6) == "3Files"; }));
+    form.filter->setEditText("*.txt;*.log");
+    QTest::keyClick(form.filter, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return form.StatusBar1->panelText(6) == "2Files"; }));
+}
+
 TEST_F(MainWindowTest, UnreadableDataFileStopsTheStartUpWithAMessage) {
     fs::remove(home() / "ini/filefilter.txt");
     TForm1& form = start();

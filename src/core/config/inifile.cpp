@@ -2,6 +2,7 @@
 
 #include "core/config/atomicfile.h"
 #include "core/config/linefile.h"
+#include "core/decimal.h"
 
 #include <cerrno>
 #include <charconv>
@@ -108,18 +109,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 }
 
 int IniFile::readInt(std::string_view section, std::string_view key, int defaultValue) const {
-    const std::string text = readString(section, key);
-    std::string_view digits = trimBlanks(text);
-    // from_chars takes a '-' but no '+'.
-    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') {
-        digits.remove_prefix(1);
-    }
-    int value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-        return defaultValue;
-    }
-    return value;
+    return parseDecimal(readString(section, key)).value_or(defaultValue);
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {

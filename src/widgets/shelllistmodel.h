@@ -1,0 +1,83 @@
+#pragma once
+
+#include "widgets/shellentry.h"
+#include "widgets/wildcardmasks.h"
+
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+// The items of one folder for the shell list. The folder is read and sorted on a worker thread
+// and the result replaces the rows in one model reset; QFileSystemModel does this work on the
+// user-interface thread and freezes the window for seconds on a folder of 100,000 files.
+class ShellListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ShellListModel(QObject* parent = nullptr);
+    ~ShellListModel() override;
+
+    // Empties the list at once and fills it with the new folder's items in the background.
+    void setFolder(const QString& folder);
+    QString folder() const { return m_folder; }
+    void setNameMasks(const QString& masks);
+    void setHideFolders(bool hide);
+    bool hideFolders() const { return m_hideFolders; }
+    // Reads the folder again; the old rows stay until the new ones are ready.
+    void refresh();
+
+    QString name(int row) const { return m_entries.at(row).name; }
+    QString path(int row) const;
+    bool isFolder(int row) const { return m_entries.at(row).isFolder; }
+    // The row of the item of that name, -1 when none.
+    int rowOf(const QString& name) const { return m_rows.value(name, -1); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+signals:
+    // The folder has been read (after a new folder, a filter change or a refresh).
+    void fillComplete(int itemCount);
+
+private:
+    void start(bool fill);
+    void apply(quint64 generation, bool fill, const QList<ShellEntry>& entries,
+               const QHash<QString, int>& rows);
+    void discard(QList<ShellEntry> entries, QHash<QString, int> rows);
+    void scheduleRefresh();
+    QIcon iconOf(const ShellEntry& entry) const;
+
+    QList<ShellEntry> m_entries;
+    // Built by the reader as well: finding the selection again in 100,000 new rows would
+    // otherwise cost the window tens of milliseconds.
+    QHash<QString, int> m_rows;
+    QString m_folder;
+    QString m_masksText;
+    WildcardMasks m_masks;
+    bool m_hideFolders = false;
+    int m_sortColumn = ShellEntry::Name;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+    // Every request gets a generation; results of superseded requests are dropped.
+    quint64 m_generation = 0;
+    bool m_fillPending = false;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    QElapsedTimer m_jobClock;
+    qint64 m_lastFillMs = 0;
+
+    QFileSystemWatcher m_watcher;
+    QTimer m_refreshTimer;
+    QIcon m_folderIcon;
+    mutable QHash<QString, QIcon> m_icons; // by type name
+    QThreadPool m_pool;
+};
