@@ -1,7 +1,7 @@
 #include "app/aboutbox.h"
 #include "app/form1.h"
 #include "widgets/shellservices.h"
-#include "widgets/usermessages.h"
+#include "widgets/userdialogs.h"
 
 #include <QActionGroup>
 #include <QDesktopServices>
@@ -117,5 +117,5 @@ void TForm1::About1Click() {
 }
 
 void TForm1::warn(const QString& text) {
-    UserMessages::show(this, text);
+    UserDialogs::message(this, text);
 }

@@ -6,7 +6,7 @@
 #include "core/config/settings.h"
 #include "widgets/shelllist.h"
 #include "widgets/shelltree.h"
-#include "widgets/usermessages.h"
+#include "widgets/userdialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

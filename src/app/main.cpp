@@ -9,7 +9,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumetra");
-    QApplication::setApplicationDisplayName("Lumetra");
 
     try {
         const auto directory =

@@ -6,7 +6,7 @@
 #include "widgets/filerowlist.h"
 #include "widgets/shelllist.h"
 #include "widgets/shelltree.h"
-#include "widgets/usermessages.h"
+#include "widgets/userdialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,11 +49,13 @@ protected:
         for (const char* folder : {"ini", "mlist", "ffolders"})
             fs::copy(fs::path(LUMETRA_DATA_DIR) / folder, home() / folder,
                      fs::copy_options::recursive);
-        UserMessages::setSink([this](QWidget*, const QString& text) { m_messages << text; });
+        UserDialogs::Handlers dialogs;
+        dialogs.message = [this](const QString& text, const QString&) { m_messages << text; };
+        UserDialogs::setHandlers(dialogs);
     }
     void TearDown() override {
         m_form.reset();
-        UserMessages::setSink({});
+        UserDialogs::setHandlers({});
     }
 
     fs::path home() const { return m_home.path().toStdString(); }

@@ -1,0 +1,57 @@
+#include "widgets/userdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+UserDialogs::Handlers& handlers() {
+    static UserDialogs::Handlers instance;
+    return instance;
+}
+
+} // namespace
+
+void UserDialogs::message(QWidget* parent, const QString& text, const QString& title) {
+    if (handlers().message) {
+        handlers().message(text, title);
+        return;
+    }
+    QMessageBox::information(parent, title.isEmpty() ? QApplication::applicationName() : title,
+                             text);
+}
+
+QString UserDialogs::saveFileName(QWidget* parent, const SaveRequest& request) {
+    if (handlers().saveFileName)
+        return handlers().saveFileName(request);
+    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool UserDialogs::choosePrinter(QWidget* parent, QPrinter& printer) {
+    if (handlers().printer)
+        return handlers().printer(printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QFont> UserDialogs::chooseFont(QWidget* parent, const QFont& initial) {
+    if (handlers().font)
+        return handlers().font(initial);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+    return ok ? std::optional<QFont>(chosen) : std::nullopt;
+}
+
+void UserDialogs::setHandlers(Handlers newHandlers) { handlers() = std::move(newHandlers); }

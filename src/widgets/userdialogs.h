@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Every modal dialog the program asks the user through: message boxes, the save dialog, the
+// print dialog and the font dialog. Tests replace them with scripted answers so that nothing
+// blocks on a modal window.
+class UserDialogs {
+public:
+    struct SaveRequest {
+        QString title;
+        QString folder;   // initial folder
+        QString fileName; // preset file name, may be empty
+        QString filter;   // e.g. "All (*)"
+        QString defaultSuffix;
+    };
+
+    struct Handlers {
+        std::function<void(const QString& text, const QString& title)> message;
+        // Empty result: cancelled.
+        std::function<QString(const SaveRequest&)> saveFileName;
+        // False: cancelled; otherwise the printer is set up to print.
+        std::function<bool(QPrinter&)> printer;
+        // nullopt: cancelled.
+        std::function<std::optional<QFont>(const QFont& initial)> font;
+    };
+
+    // A modal information box; `title` defaults to the application's name.
+    static void message(QWidget* parent, const QString& text, const QString& title = {});
+    static QString saveFileName(QWidget* parent, const SaveRequest& request);
+    static bool choosePrinter(QWidget* parent, QPrinter& printer);
+    static std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial);
+
+    // Replaces the dialogs that have a handler; default-constructed handlers bring the real
+    // dialogs back.
+    static void setHandlers(Handlers handlers);
+};
