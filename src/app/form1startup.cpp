@@ -24,10 +24,6 @@ std::string toBytes(const QString& text) {
     return text.toStdString();
 }
 
-QString pathText(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 } // namespace
 
 void TForm1::showEvent(QShowEvent* event) {
