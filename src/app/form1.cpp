@@ -1,6 +1,10 @@
 #include "app/form1.h"
 
 #include "app/statuspanels.h"
+#include "viewers/hex/hexdumpcommand.h"
+#include "viewers/hex/hexpanel.h"
+#include "viewers/richtext/rtfpanel.h"
+#include "viewers/text/textpanel.h"
 #include "widgets/filerowlist.h"
 #include "widgets/shellcombo.h"
 #include "widgets/shelllist.h"
@@ -75,6 +79,13 @@ void TForm1::createControls() {
     blank.setColor(QPalette::WindowText, Qt::black);
     PanelBlank->setPalette(blank);
     pcontent->addWidget(PanelBlank);
+    PanelRichedit = new TextPanel(this, pcontent);
+    pcontent->addWidget(PanelRichedit);
+    PanelRtf = new RtfPanel(this, pcontent);
+    pcontent->addWidget(PanelRtf);
+    PanelHex = new HexPanel(this, pcontent);
+    pcontent->addWidget(PanelHex);
+    HexDump = new HexDumpCommand(this, this);
 
     Splitter1->setSizes({225, 1000});
     Splitter1->setStretchFactor(1, 1);
@@ -151,6 +162,8 @@ void TForm1::connectEvents() {
     connect(slist, &FileRowList::itemSelected, this, &TForm1::slistSelectItem);
     connect(selectedlist, &FileRowList::itemSelected, this, &TForm1::selectedlistSelectItem);
     connect(up, &QToolButton::clicked, this, &TForm1::upClick);
+    connect(PanelHex, &HexPanel::hexDumpRequested, HexDump,
+            &HexDumpCommand::SaveafileasHEXmode1Click);
     connect(PTShellCombo1, &ShellCombo::folderChosen, this,
             [this](const QString& folder) { tree->selectPath(folder); });
     connect(filter, &QComboBox::activated, this, &TForm1::filterSelect);

@@ -9,6 +9,7 @@
 #include "core/dispatch/previewmode.h"
 #include "core/dispatch/viewercall.h"
 #include "core/dispatch/viewerkind.h"
+#include "viewers/viewerhost.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -25,6 +26,10 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class FileRowList;
+class HexDumpCommand;
+class HexPanel;
+class RtfPanel;
+class TextPanel;
 class ShellCombo;
 class ShellList;
 class ShellTree;
@@ -36,7 +41,7 @@ class TfrmAbout;
 // (form1startup.cpp), commands and keys (form1commands.cpp), dispatch to the viewers
 // (form1dispatch.cpp), list events and stepping (form1navigation.cpp), history
 // (form1history.cpp).
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public ViewerHost {
     Q_OBJECT
 public:
     // `arguments` is the process's argument list, the program itself first.
@@ -47,21 +52,21 @@ public:
     void setAboutBox(TfrmAbout* about) { m_about = about; }
 
     // Preview and dispatch.
-    void PreviewCurrentFile();
+    void PreviewCurrentFile() override;
     void DispatchByType();
     void ShowUnknownFile();
     void OpenPath(const QString& path);
     void SetPreviewMode(lumetra::PreviewMode mode);
     void SetPreviewEnabled(bool flag);
-    void ShowFileInfo(const QString& path);
-    void SetStatusPanel(int index, const QString& text);
-    void ReportViewerError(int code);
+    void ShowFileInfo(const QString& path) override;
+    void SetStatusPanel(int index, const QString& text) override;
+    void ReportViewerError(int code) override;
 
     // Viewer entries; each content panel connects here as it lands.
     void ShowImage(lumetra::ImageLoader loader, int page, int format);
-    void ShowText();
-    void ShowHex();
-    void ShowRichText();
+    void ShowText() override;
+    void ShowHex() override;
+    void ShowRichText() override;
     void ShowExeReport();
     void ShowArchive();
     void ShowWebPage();
@@ -80,7 +85,9 @@ public:
     void bnextClick();
     void bprevClick();
 
-    const QString& currentFile() const { return m_currentFile; }
+    QString currentFile() const override { return m_currentFile; }
+    void setCurrentFile(const QString& path) override { m_currentFile = path; }
+    QWidget* dialogParent() override { return this; }
     lumetra::PreviewMode currentMode() const { return CurrentMode; }
     bool previewEnabled() const { return PreviewEnabled; }
     lumetra::ViewerKind shownKind() const { return ShownKind; }
@@ -154,7 +161,6 @@ private:
     lumetra::PreviewMode CurrentMode = lumetra::PreviewMode::Normal;
     lumetra::ViewerKind ShownKind = lumetra::ViewerKind::None;
     QString BaseCaption;
-    lumetra::FontSettings m_textFont; // the text view's font, kept until written back
 
     // Settings read at start-up.
     bool KeepHistory = true;
@@ -183,6 +189,10 @@ public:
     QToolButton* up = nullptr;
     QStackedWidget* pcontent = nullptr;
     QLabel* PanelBlank = nullptr;
+    TextPanel* PanelRichedit = nullptr;
+    RtfPanel* PanelRtf = nullptr;
+    HexPanel* PanelHex = nullptr;
+    HexDumpCommand* HexDump = nullptr;
     StatusPanels* StatusBar1 = nullptr;
 
     QMenu* FileMenu = nullptr;
@@ -193,5 +203,6 @@ public:
     QAction* Nextfile1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* EnablePreview1 = nullptr;
+    QAction* SaveafileasHEXmode1 = nullptr;
     QActionGroup* ModeGroup = nullptr;
 };

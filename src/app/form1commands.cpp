@@ -1,5 +1,6 @@
 #include "app/aboutbox.h"
 #include "app/form1.h"
+#include "viewers/hex/hexdumpcommand.h"
 #include "widgets/shellservices.h"
 #include "widgets/userdialogs.h"
 
@@ -74,6 +75,9 @@ void TForm1::createMenus() {
     QMenu* tools = bar->addMenu("&Tools");
     connect(command(tools, "&ASCII Table..."), &QAction::triggered, this,
             &TForm1::Asciitable1Click);
+    SaveafileasHEXmode1 = command(tools, "Save current file in HEX mode");
+    connect(SaveafileasHEXmode1, &QAction::triggered, HexDump,
+            &HexDumpCommand::SaveafileasHEXmode1Click);
 
     for (const char* title : {"FavoriteFol&ders", "FavoriteF&iles"})
         bar->addMenu(title)->menuAction()->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "core/config/inifile.h"
 #include "core/config/linefile.h"
 #include "core/config/settings.h"
+#include "viewers/text/textpanel.h"
 #include "widgets/shelllist.h"
 #include "widgets/shelltree.h"
 #include "widgets/userdialogs.h"
@@ -46,7 +47,8 @@ void TForm1::FormShow() {
     KeepHistory = settings.keepHistory();
     RetainSettings = settings.retainSettings();
     SlideShowSeconds = settings.slideShowInterval;
-    m_textFont = settings.font;
+    PanelRichedit->applyFontSettings(settings.font);
+    PanelRichedit->setAnsiCodePage(settings.ansiCodePage);
 
     if (!loadStartupData(settings))
         return;
@@ -133,7 +135,7 @@ void TForm1::FormClose() {
         state.layout = CurrentLayout - 1;
         state.filter = std::max(selectedFilterIndex(), 0);
         state.showFolders = !list->hideFolders();
-        state.font = m_textFont;
+        state.font = PanelRichedit->fontSettings();
         lumetra::writeRetainedSettings(ini, state);
         ini.save(m_paths.ConfigPath); // a failure here must not keep the program from closing
     }

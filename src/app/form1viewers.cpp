@@ -1,21 +1,44 @@
 #include "app/form1.h"
+#include "viewers/hex/hexpanel.h"
+#include "viewers/richtext/rtfpanel.h"
+#include "viewers/text/textpanel.h"
 
 #include <QLabel>
 
-// The entries through which the dispatcher reaches the content panels. A kind of file
-// whose panel has not been built yet is reported on the blank panel, with its details in
-// the status bar, so the user sees the selection was taken.
+// The entries through which the dispatcher reaches the content panels. Each brings its panel
+// to the front, loads the current file and records the kind of view; a panel that cannot
+// load the file leaves its "ErrorCode=" message on the blank panel. A kind of file whose
+// panel has not been built yet is reported on the blank panel, with its details in the
+// status bar, so the user sees the selection was taken.
+
+void TForm1::ShowText() {
+    bringToFront(PanelRichedit);
+    if (!PanelRichedit->showFile(m_currentFile)) {
+        ReportViewerError(8);
+        return;
+    }
+    ShownKind = lumetra::ViewerKind::Text;
+}
+
+void TForm1::ShowHex() {
+    bringToFront(PanelHex);
+    if (!PanelHex->showFile(m_currentFile)) {
+        ReportViewerError(9);
+        return;
+    }
+    ShownKind = lumetra::ViewerKind::Hex;
+}
+
+void TForm1::ShowRichText() {
+    bringToFront(PanelRtf);
+    if (!PanelRtf->showFile(m_currentFile)) {
+        ReportViewerError(11);
+        return;
+    }
+    ShownKind = lumetra::ViewerKind::RichText;
+}
 
 void TForm1::ShowImage(lumetra::ImageLoader, int, int) {
-    showViewerPending();
-}
-void TForm1::ShowText() {
-    showViewerPending();
-}
-void TForm1::ShowHex() {
-    showViewerPending();
-}
-void TForm1::ShowRichText() {
     showViewerPending();
 }
 void TForm1::ShowExeReport() {

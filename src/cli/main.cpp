@@ -1,4 +1,6 @@
 #include "cli/classifycommand.h"
+#include "cli/hexdumpcommand.h"
+#include "cli/textcommand.h"
 
 #include <cstring>
 #include <filesystem>
@@ -13,10 +15,16 @@ constexpr const char* Usage = R"(Usage: lumetra-cli COMMAND [ARGUMENTS]
 Commands:
   classify FILE   print the viewer the dispatcher picks for FILE, e.g. "ShowImage Jpeg 0 0",
                   "ShowText", "ShowHex" or "none"
+  text FILE [--utf8]
+                  print the text the text view shows for FILE, as UTF-8; with --utf8 as
+                  "Encode With UTF-8" shows it
+  hexdump SOURCE TARGET
+                  write the "HEX mode" dump of SOURCE to TARGET
   --help          show this help
 
-The file-type table is read from ini/filetypes.txt in the program directory: the folder
-of this executable, or $LUMETRA_HOME when set.
+The file-type table is read from ini/filetypes.txt and the code page for text that is not
+UTF-8 (AnsiCodePage, default windows-1252) from ini/config.ini in the program directory: the
+folder of this executable, or $LUMETRA_HOME when set.
 )";
 
 std::filesystem::path executableDirectory(const char* argv0) {
@@ -38,6 +46,10 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "classify")
         return runClassifyCommand(executableDirectory(argv[0]), rest);
+    if (arguments[0] == "text")
+        return runTextCommand(executableDirectory(argv[0]), rest);
+    if (arguments[0] == "hexdump")
+        return runHexDumpCommand(rest);
     std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;
     return 2;
 }

@@ -45,10 +45,18 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QString FindDialog::findText() const { return m_text->text(); }
+QString FindDialog::findText() const {
+    return m_text->text();
+}
 
-void FindDialog::setFindText(const QString& text) { m_text->setText(text); }
+void FindDialog::setFindText(const QString& text) {
+    m_text->setText(text);
+}
 
-bool FindDialog::matchCase() const { return m_matchCase->isChecked(); }
+bool FindDialog::matchCase() const {
+    return m_matchCase->isChecked();
+}
 
-bool FindDialog::wholeWord() const { return m_wholeWord->isChecked(); }
+bool FindDialog::wholeWord() const {
+    return m_wholeWord->isChecked();
+}

@@ -54,4 +54,6 @@ std::optional<QFont> UserDialogs::chooseFont(QWidget* parent, const QFont& initi
     return ok ? std::optional<QFont>(chosen) : std::nullopt;
 }
 
-void UserDialogs::setHandlers(Handlers newHandlers) { handlers() = std::move(newHandlers); }
+void UserDialogs::setHandlers(Handlers newHandlers) {
+    handlers() = std::move(newHandlers);
+}

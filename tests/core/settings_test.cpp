@@ -22,6 +22,7 @@ TEST(Settings, FirstStartUsesDefaults) {
     EXPECT_EQ(s.saverecent, 1);
     EXPECT_EQ(s.retainLastSettings, 1);
     EXPECT_EQ(s.slideShowInterval, 4);
+    EXPECT_EQ(s.ansiCodePage, "windows-1252");
     EXPECT_EQ(s.font.name, "MS Sans Serif");
     EXPECT_EQ(s.font.size, 10);
     EXPECT_EQ(s.font.color, 0);
@@ -48,13 +49,15 @@ TEST(Settings, ReadsEveryKey) {
                                                    "Showfolders=0\n"
                                                    "Saverecent=0\n"
                                                    "RetainLastSettings=0\n"
-                                                   "SlideShowInterval=9\n"));
+                                                   "SlideShowInterval=9\n"
+                                                   "AnsiCodePage=windows-1251\n"));
 
     EXPECT_EQ(s.iniDir, "/home/u/Pictures");
     EXPECT_EQ(s.layout, 3);
     EXPECT_EQ(s.viewMode, 2);
     EXPECT_EQ(s.filter, 5);
     EXPECT_EQ(s.slideShowInterval, 9);
+    EXPECT_EQ(s.ansiCodePage, "windows-1251");
     EXPECT_FALSE(s.showGrid());
     EXPECT_FALSE(s.showFolders());
     EXPECT_FALSE(s.keepHistory());

@@ -3,6 +3,7 @@
 #include "core/config/atomicfile.h"
 #include "core/config/inifile.h"
 #include "core/config/linefile.h"
+#include "tests/ui/mainwindowfixture.h"
 #include "widgets/filerowlist.h"
 #include "widgets/shelllist.h"
 #include "widgets/shelltree.h"
@@ -25,82 +26,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace fs = std::filesystem;
+using MainWindowTest = MainWindowFixture;
 
 namespace {
-
-// Lets the event loop run until the condition holds; the shell list fills in the background.
-bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 10000);
-}
-
-std::string readBytes(const fs::path& path) {
-    auto bytes = lumetra::readWholeFile(path);
-    return bytes ? *bytes : std::string("<missing>");
-}
-
-// A program directory with the shipped data files, a folder of files to browse, and the
-// main window over them. Message boxes are recorded instead of shown.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(m_files.isValid());
-        for (const char* folder : {"ini", "mlist", "ffolders"})
-            fs::copy(fs::path(LUMETRA_DATA_DIR) / folder, home() / folder,
-                     fs::copy_options::recursive);
-        UserDialogs::Handlers dialogs;
-        dialogs.message = [this](const QString& text, const QString&) { m_messages << text; };
-        UserDialogs::setHandlers(dialogs);
-    }
-    void TearDown() override {
-        m_form.reset();
-        UserDialogs::setHandlers({});
-    }
-
-    fs::path home() const { return m_home.path().toStdString(); }
-    QString files() const { return m_files.path(); }
-    QString makeFile(const QString& name, qint64 size = 3) {
-        QFile file(files() + '/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.resize(size);
-        return file.fileName();
-    }
-    void writeConfig(const std::string& text) {
-        ASSERT_TRUE(lumetra::writeFileAtomically(home() / "ini/config.ini", text).ok());
-    }
-    void writeLines(const char* relative, std::vector<std::string> lines) {
-        ASSERT_TRUE(lumetra::writeLineFile(home() / relative, lines).ok());
-    }
-
-    // Shows the window, which runs the start-up sequence, and waits for the file list.
-    TForm1& start(QStringList arguments = {"/opt/lumetra/lumetra"}) {
-        m_form = std::make_unique<TForm1>(lumetra::ProgramPaths::under(home()), arguments);
-        m_form->show();
-        return *m_form;
-    }
-    TForm1& startIn(const QString& folder) {
-        writeConfig("[IniParas]\r\nIniDir=" + folder.toStdString() + "\r\n");
-        TForm1& form = start();
-        EXPECT_TRUE(waitFor([&] { return form.list->folder() == folder; }));
-        EXPECT_TRUE(waitFor([&] { return form.list->itemCount() > 0; }));
-        return form;
-    }
-    void close() { m_form->close(); }
-
-    QStringList historyItems() const {
-        QStringList captions;
-        const auto items = m_form->FileMenu->actions();
-        for (int i = 7; i < items.size() - 1; ++i)
-            captions << items[i]->text();
-        return captions;
-    }
-
-    QTemporaryDir m_home;
-    QTemporaryDir m_files;
-    QStringList m_messages;
-    std::unique_ptr<TForm1> m_form;
-};
 
 int panelOfBlank(TForm1& form) {
     return form.pcontent->currentWidget() == form.PanelBlank;

@@ -18,6 +18,7 @@ Settings readSettings(const IniFile& ini) {
     s.saverecent = ini.readInt(kIniParas, kSaverecent, s.saverecent);
     s.retainLastSettings = ini.readInt(kIniParas, kRetainLastSettings, s.retainLastSettings);
     s.slideShowInterval = ini.readInt(kIniParas, kSlideShowInterval, s.slideShowInterval);
+    s.ansiCodePage = ini.readString(kIniParas, kAnsiCodePage, s.ansiCodePage);
     s.font.name = ini.readString(kFont, kFontName, s.font.name);
     s.font.size = ini.readInt(kFont, kFontSize, s.font.size);
     s.font.color = ini.readInt(kFont, kFontColor, s.font.color);

@@ -21,6 +21,8 @@ struct Settings {
     int saverecent = 1;
     int retainLastSettings = 1;
     int slideShowInterval = 4;
+    // Decodes file text and names that are not valid UTF-8; read only, no dialog sets it.
+    std::string ansiCodePage = "windows-1252";
     FontSettings font;
 
     // A switch is on only when it is exactly 1: Showgrid=2 means off.

@@ -15,6 +15,7 @@ inline constexpr std::string_view kShowfolders = "Showfolders";
 inline constexpr std::string_view kSaverecent = "Saverecent";
 inline constexpr std::string_view kRetainLastSettings = "RetainLastSettings";
 inline constexpr std::string_view kSlideShowInterval = "SlideShowInterval";
+inline constexpr std::string_view kAnsiCodePage = "AnsiCodePage";
 
 inline constexpr std::string_view kFont = "Font";
 inline constexpr std::string_view kFontName = "Name";

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// lumetra-cli hexdump SOURCE TARGET
+int runHexDumpCommand(const std::vector<std::string>& arguments);

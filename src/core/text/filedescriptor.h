@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <cstddef>
+#include <filesystem>
+
+namespace lumetra {
+
+// A file opened for reading, closed with its owner. Errors carry only the errno value;
+// callers add the path.
+class FileDescriptor {
+public:
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    ~FileDescriptor();
+
+    // Fails with EISDIR for a folder, which open() accepts but reading does not.
+    static Result<FileDescriptor> openForReading(const std::filesystem::path& path);
+
+    int get() const { return m_fd; }
+
+    // Fills the buffer unless the end of the file comes first; 0 only at the end.
+    Result<std::size_t> readUpTo(void* buffer, std::size_t size) const;
+
+private:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+
+    int m_fd;
+};
+
+} // namespace lumetra
