@@ -3,6 +3,7 @@
 #include "core/text/textfile.h"
 #include "viewers/paneltoolbar.h"
 #include "viewers/saveasdialog.h"
+#include "viewers/text/chunkedtextloader.h"
 #include "viewers/text/textfont.h"
 #include "viewers/viewerhost.h"
 #include "widgets/finddialog.h"
@@ -25,6 +26,7 @@ TextPanel::TextPanel(ViewerHost* host, QWidget* parent) : QWidget(parent), m_hos
     initial.setPixelSize(13);
     initial.setStyleHint(QFont::Monospace);
     richedit->setFont(initial);
+    m_loader = new ChunkedTextLoader(richedit);
 
     m_notice = new QLabel(this);
     m_notice->setWordWrap(true);
@@ -90,7 +92,7 @@ void TextPanel::createToolBar() {
 }
 
 bool TextPanel::showFile(const QString& path) {
-    richedit->clear();
+    m_loader->load(QString());
     richedit->setLineWrapMode(Wrap2->isChecked() ? QPlainTextEdit::WidgetWidth
                                                  : QPlainTextEdit::NoWrap);
     const std::filesystem::path file(path.toStdString());
@@ -103,7 +105,7 @@ bool TextPanel::showFile(const QString& path) {
     }
     m_shown = *content;
     showNotice(m_shown);
-    richedit->setPlainText(QString::fromStdString(m_shown.text));
+    m_loader->load(QString::fromStdString(m_shown.text));
     m_host->ShowFileInfo(path);
     richeditSelectionChange();
     return true;
@@ -177,6 +179,7 @@ void TextPanel::FindAgain2Click() {
 }
 
 void TextPanel::FindDialog1Find() {
+    m_loader->finish();
     const QString text = FindDialog1->findText();
     const QTextCursor selection = richedit->textCursor();
     const int start = selection.hasSelection() ? selection.selectionEnd() : selection.position();
@@ -225,6 +228,7 @@ void TextPanel::SaveAS1Click() {
 }
 
 bool TextPanel::writeTo(const QString& path) {
+    m_loader->finish();
     const auto written = lumetra::writeTextFile(
         path.toStdString(), richedit->toPlainText().toStdString(), m_shown.encoding, m_codePage);
     if (!written) {
@@ -237,6 +241,7 @@ bool TextPanel::writeTo(const QString& path) {
 }
 
 void TextPanel::Print3Click() {
+    m_loader->finish();
     QPrinter printer;
     printer.setDocName(m_host->currentFile());
     if (UserDialogs::choosePrinter(m_host->dialogParent(), printer))

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ChunkedTextLoader;
 class FindDialog;
 class QAction;
 class QLabel;
@@ -64,6 +65,7 @@ private:
 
     ViewerHost* m_host;
     QLabel* m_notice;
+    ChunkedTextLoader* m_loader;
     int m_fontCharset = 0;
     std::string m_codePage = "windows-1252";
     // How the text shown was read, so that saving writes it back the same way.
