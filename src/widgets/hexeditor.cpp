@@ -168,9 +168,10 @@ QByteArray HexEditor::data(qint64 offset, qint64 count) const {
     if (offset < 0 || count <= 0 || offset >= fileSize())
         return {};
     QByteArray bytes(std::min(count, fileSize() - offset), Qt::Uninitialized);
-    m_document.read(
+    const std::size_t read = m_document.read(
         static_cast<std::uint64_t>(offset),
         {reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())});
+    bytes.truncate(static_cast<qsizetype>(read));
     return bytes;
 }
 
@@ -469,6 +470,11 @@ bool HexEditor::copySelection() {
         return false;
     }
     const QByteArray bytes = data(selectionStart(), length);
+    // Part of a selection would pass for all of it; cutting would then lose the rest.
+    if (bytes.size() < length) {
+        QApplication::beep();
+        return false;
+    }
     QApplication::clipboard()->setText(
         QString::fromLatin1(lumetra::HexText::format(bytesOf(bytes))));
     return true;

@@ -12,9 +12,10 @@
 class QPrinter;
 
 // The hex view: rows of 16 bytes as hexadecimal pairs and as characters, with an offset gutter
-// and a column ruler. The file is memory-mapped and edits are kept apart from it, so a file of
-// any size opens at once and only the rows on screen are ever read. Typing overwrites, and
-// appends at the end; the clipboard carries hexadecimal text.
+// and a column ruler. The file is read a block at a time and edits are kept apart from it, so a
+// file of any size opens at once and only the rows on screen are ever read. Bytes that another
+// program has cut from the file since are left blank. Typing overwrites, and appends at the
+// end; the clipboard carries hexadecimal text.
 class HexEditor : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
     // Of the bytes as edited.
     qint64 fileSize() const;
     bool isModified() const;
-    // The bytes as edited; fewer at the end.
+    // The bytes as edited; fewer at the end, or where the file has been shortened since.
     QByteArray data(qint64 offset, qint64 count) const;
     // The caret is on a byte, or at fileSize() where typing appends.
     qint64 caretOffset() const { return m_caret; }

@@ -293,7 +293,7 @@ TEST_F(ByteDocumentTest, SecondNibbleJoinsTheUndoStepOfTheFirst) {
     EXPECT_EQ(readAll(document), std::string("\x00\xAB\x00\x1F", 4));
 }
 
-// Offsets beyond 32 bits on a sparse file; nothing of it is read but the touched pages.
+// Offsets beyond 32 bits on a sparse file; nothing of it is read but the touched blocks.
 TEST_F(ByteDocumentTest, EditsBeyondFourGigabytes) {
     const fs::path path = m_dir / "sparse.bin";
     const std::uint64_t size = (std::uint64_t{5} << 30) + 3;
@@ -316,6 +316,62 @@ TEST_F(ByteDocumentTest, EditsBeyondFourGigabytes) {
     EXPECT_EQ(window, std::string("\0\0ABCD\0\0", 8));
     ASSERT_EQ(document.read(size - 1, {reinterpret_cast<std::uint8_t*>(window.data()), 8}), 3u);
     EXPECT_EQ(window.substr(0, 3), std::string("\0\0>", 3));
+}
+
+// Another program shortens the file under the open document (a log rotated). With the file
+// memory-mapped, reading past the new end raised SIGBUS.
+TEST_F(ByteDocumentTest, FileShortenedUnderTheDocumentReadsWhatIsLeft) {
+    std::string original(200000, '\0');
+    for (std::size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<char>(i * 31 % 251);
+    ByteDocument document = load(original);
+    document.insert(0, bytesOf("<<"));
+    document.overwrite(150000, bytesOf("EDIT"));
+    // Not read back from the document, which would cache blocks of the original.
+    std::string before = "<<" + original;
+    before.replace(150000, 4, "EDIT");
+    const std::uint64_t end = 100000;
+    fs::resize_file(m_dir / "f.bin", end);
+
+    struct Case {
+        const char* name;
+        std::uint64_t offset;
+        std::size_t length;
+        std::size_t expected; // stops at the first byte the file no longer has
+    };
+    const std::uint64_t lost = end + 2; // document offset of the first lost byte
+    const Case cases[] = {
+        {"before the cut", 0, 1000, 1000},
+        {"across the cut", lost - 10, 4000, 10},
+        {"in the lost part", lost + 20000, 16, 0},
+        {"an edit in the lost part", 150000, 4, 4},
+        {"into an edit from the lost part", 149998, 6, 0},
+        {"past the end", before.size(), 16, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string window(c.length, '?');
+        bool edited[4000] = {};
+        const std::size_t count =
+            document.read(c.offset, {reinterpret_cast<std::uint8_t*>(window.data()), c.length},
+                          {edited, c.length});
+        ASSERT_EQ(count, c.expected);
+        EXPECT_EQ(window.substr(0, count), before.substr(c.offset, count));
+    }
+    EXPECT_EQ(document.size(), before.size());
+
+    // Saving would write zeros for the lost bytes as if the user had typed them.
+    for (const fs::path& target : {m_dir / "f.bin", m_dir / "copy.bin"}) {
+        SCOPED_TRACE(target.string());
+        const Status saved = document.saveTo(target);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().code, EIO);
+        EXPECT_NE(saved.error().message.find((m_dir / "f.bin").string()), std::string::npos)
+            << saved.error().message;
+        EXPECT_EQ(folderNames(), std::vector<std::string>{"f.bin"});
+        EXPECT_EQ(fs::file_size(m_dir / "f.bin"), end);
+        EXPECT_TRUE(document.isModified());
+    }
 }
 
 TEST_F(ByteDocumentTest, SaveOverOwnFileKeepsBackupAndGoesOnEditing) {

@@ -3,6 +3,7 @@
 #include "core/hex/replacementfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <system_error>
@@ -10,7 +11,19 @@
 
 namespace lumetra {
 
-ByteDocument::ByteDocument(MappedFile file) : m_file(std::move(file)) {
+namespace {
+
+constexpr std::size_t SaveChunk = 1024 * 1024;
+
+// Zeros in place of the lost bytes would be saved as if they were the user's.
+Error unreadableSource(const std::filesystem::path& target, const std::filesystem::path& source) {
+    return Error{EIO, "Cannot save \"" + target.string() + "\". The file \"" + source.string() +
+                          "\" it was opened from has been shortened or cannot be read any more."};
+}
+
+} // namespace
+
+ByteDocument::ByteDocument(FileBlockReader file) : m_file(std::move(file)) {
     if (m_file.size() > 0) {
         m_pieces.push_back(Piece{false, 0, m_file.size()});
         m_offsets.push_back(0);
@@ -19,7 +32,7 @@ ByteDocument::ByteDocument(MappedFile file) : m_file(std::move(file)) {
 }
 
 Result<ByteDocument> ByteDocument::open(const std::filesystem::path& path) {
-    Result<MappedFile> file = MappedFile::open(path);
+    Result<FileBlockReader> file = FileBlockReader::open(path);
     if (!file)
         return file.error();
     return ByteDocument(std::move(file).value());
@@ -30,10 +43,12 @@ std::size_t ByteDocument::pieceAt(std::uint64_t offset) const {
     return static_cast<std::size_t>(std::distance(m_offsets.begin(), after)) - 1;
 }
 
-std::span<const std::uint8_t> ByteDocument::bytesOf(const Piece& piece) const {
-    const std::span<const std::uint8_t> source = piece.added ? std::span(m_added) : m_file.bytes();
-    return source.subspan(static_cast<std::size_t>(piece.start),
-                          static_cast<std::size_t>(piece.length));
+std::size_t ByteDocument::readPiece(const Piece& piece, std::uint64_t skip,
+                                    std::span<std::uint8_t> out) const {
+    if (!piece.added)
+        return m_file.read(piece.start + skip, out);
+    std::memcpy(out.data(), m_added.data() + piece.start + skip, out.size());
+    return out.size();
 }
 
 std::size_t ByteDocument::read(std::uint64_t offset, std::span<std::uint8_t> out,
@@ -48,12 +63,14 @@ std::size_t ByteDocument::read(std::uint64_t offset, std::span<std::uint8_t> out
         const std::uint64_t skip = offset + done - m_offsets[index];
         const auto take =
             static_cast<std::size_t>(std::min<std::uint64_t>(piece.length - skip, count - done));
-        std::memcpy(out.data() + done, bytesOf(piece).data() + skip, take);
+        const std::size_t got = readPiece(piece, skip, out.subspan(done, take));
         if (!edited.empty())
-            std::fill_n(edited.begin() + static_cast<std::ptrdiff_t>(done), take, piece.added);
-        done += take;
+            std::fill_n(edited.begin() + static_cast<std::ptrdiff_t>(done), got, piece.added);
+        done += got;
+        if (got < take)
+            break;
     }
-    return count;
+    return done;
 }
 
 void ByteDocument::splice(std::size_t index, std::size_t count, std::span<const Piece> pieces) {
@@ -186,9 +203,19 @@ Status ByteDocument::saveTo(std::filesystem::path path) {
     Result<ReplacementFile> replacement = ReplacementFile::create(target);
     if (!replacement)
         return replacement.error();
+    // One buffer for any size; the original bytes are read a block at a time.
+    std::vector<std::uint8_t> buffer(SaveChunk);
     for (const Piece& piece : m_pieces) {
-        if (Status written = replacement.value().write(bytesOf(piece)); !written)
-            return written;
+        for (std::uint64_t skip = 0; skip < piece.length;) {
+            const std::span<std::uint8_t> chunk(
+                buffer.data(),
+                static_cast<std::size_t>(std::min<std::uint64_t>(SaveChunk, piece.length - skip)));
+            if (readPiece(piece, skip, chunk) < chunk.size())
+                return unreadableSource(target, m_file.path());
+            if (Status written = replacement.value().write(chunk); !written)
+                return written;
+            skip += chunk.size();
+        }
     }
     std::filesystem::path backup;
     if (overOwnFile)
@@ -196,9 +223,8 @@ Status ByteDocument::saveTo(std::filesystem::path path) {
     if (Status committed = replacement.value().commit(backup); !committed)
         return committed;
 
-    // The old map stays valid (it holds the old file, now the backup, open) until the saved
-    // file is mapped in its place.
-    Result<MappedFile> saved = MappedFile::open(path);
+    // The old reader holds the old file, now the backup, open until the saved file replaces it.
+    Result<FileBlockReader> saved = FileBlockReader::open(path);
     if (!saved)
         return saved.error();
     *this = ByteDocument(std::move(saved).value());

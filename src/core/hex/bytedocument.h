@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/hex/mappedfile.h"
+#include "core/hex/fileblockreader.h"
 #include "core/result.h"
 
 #include <cstdint>
@@ -11,9 +11,10 @@
 
 namespace lumetra {
 
-// The bytes of a file as the user edits them: the file stays mapped and untouched, and the
-// edits live in a piece table over it (spans of the file and of an append-only buffer of typed
-// bytes). Memory grows with the edits, never with the file, so any size opens at once.
+// The bytes of a file as the user edits them: the file stays open and untouched, read a block
+// at a time, and the edits live in a piece table over it (spans of the file and of an
+// append-only buffer of typed bytes). Memory grows with the edits, never with the file, so any
+// size opens at once.
 class ByteDocument {
 public:
     // An empty document backed by no file.
@@ -29,8 +30,10 @@ public:
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
 
-    // Copies the bytes from offset into out and returns how many there were (fewer at the end).
-    // When edited is given it must be as long as out and tells which bytes come from edits.
+    // Copies the bytes from offset into out and returns how many there were: fewer at the end,
+    // and fewer where another program has since shortened the file (or it cannot be read), the
+    // count then stopping at the first missing byte. When edited is given it must be as long as
+    // out and tells which bytes come from edits.
     std::size_t read(std::uint64_t offset, std::span<std::uint8_t> out,
                      std::span<bool> edited = {}) const;
 
@@ -52,7 +55,8 @@ public:
     // Streams the document to a temporary file beside path and renames it into place. Saving
     // over the document's own file keeps the original as "<file name>.bak" (replacing an older
     // one). Afterwards the document shows the saved file, unmodified, with no undo history. On
-    // failure the files on disk and the document are as before.
+    // failure, also when bytes of the original file can no longer be read, the files on disk
+    // and the document are as before.
     Status saveTo(std::filesystem::path path);
 
 private:
@@ -69,13 +73,14 @@ private:
         std::uint64_t offset = 0;
     };
 
-    explicit ByteDocument(MappedFile file);
+    explicit ByteDocument(FileBlockReader file);
     std::size_t pieceAt(std::uint64_t offset) const;
     void splice(std::size_t index, std::size_t count, std::span<const Piece> pieces);
-    std::span<const std::uint8_t> bytesOf(const Piece& piece) const;
-    Status writeTo(int fd, const std::filesystem::path& path) const;
+    // Copies from skip into the piece; fewer bytes when the file no longer has them.
+    std::size_t readPiece(const Piece& piece, std::uint64_t skip,
+                          std::span<std::uint8_t> out) const;
 
-    MappedFile m_file;
+    FileBlockReader m_file;
     std::vector<std::uint8_t> m_added;
     std::vector<Piece> m_pieces;
     std::vector<std::uint64_t> m_offsets; // document offset of each piece, for binary search

@@ -1,13 +1,13 @@
-#include "core/hex/mappedfile.h"
+#include "core/hex/fileblockreader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <limits>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
-#include <utility>
 
 namespace lumetra {
 
@@ -18,66 +18,139 @@ Error openError(const std::filesystem::path& path, int code) {
                            std::generic_category().message(code)};
 }
 
+// The only call that reads: positioned, so no shared file offset to keep in step. Stops early
+// at the end of the file or on an error, which callers see as missing bytes.
+std::size_t readAt(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t count =
+            ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
 } // namespace
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_data(std::exchange(other.m_data, nullptr)),
-      m_size(std::exchange(other.m_size, 0)) {}
+FileBlockReader::FileBlockReader(FileBlockReader&& other) noexcept
+    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)),
+      m_size(std::exchange(other.m_size, 0)), m_blocks(std::move(other.m_blocks)),
+      m_clock(std::exchange(other.m_clock, 0)) {}
 
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+FileBlockReader& FileBlockReader::operator=(FileBlockReader&& other) noexcept {
     if (this != &other) {
         release();
         m_path = std::move(other.m_path);
-        m_data = std::exchange(other.m_data, nullptr);
+        m_fd = std::exchange(other.m_fd, -1);
         m_size = std::exchange(other.m_size, 0);
+        m_blocks = std::move(other.m_blocks);
+        m_clock = std::exchange(other.m_clock, 0);
     }
     return *this;
 }
 
-MappedFile::~MappedFile() {
+FileBlockReader::~FileBlockReader() {
     release();
 }
 
-void MappedFile::release() {
-    if (m_data != nullptr)
-        ::munmap(const_cast<std::uint8_t*>(m_data), static_cast<std::size_t>(m_size));
-    m_data = nullptr;
+void FileBlockReader::release() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     m_size = 0;
+    m_blocks.clear();
 }
 
-Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+Result<FileBlockReader> FileBlockReader::open(const std::filesystem::path& path) {
+    FileBlockReader file;
+    file.m_path = path;
+    file.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.m_fd < 0)
         return openError(path, errno);
-    Result<MappedFile> mapped = map(fd, path);
-    // The map keeps the file alive by itself.
-    ::close(fd);
-    return mapped;
-}
-
-Result<MappedFile> MappedFile::map(int fd, const std::filesystem::path& path) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(file.m_fd, &info) != 0)
         return openError(path, errno);
     if (S_ISDIR(info.st_mode))
         return openError(path, EISDIR);
+    // Devices and pipes have no size to show.
     if (!S_ISREG(info.st_mode))
         return openError(path, ENODEV);
-
-    MappedFile file;
-    file.m_path = path;
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size == 0)
-        return file;
-    // A 32-bit process cannot address a file larger than its address space.
-    if (size > std::numeric_limits<std::size_t>::max())
-        return openError(path, EFBIG);
-    void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED)
-        return openError(path, errno);
-    file.m_data = static_cast<const std::uint8_t*>(data);
-    file.m_size = size;
+    file.m_size = static_cast<std::uint64_t>(info.st_size);
     return file;
+}
+
+std::size_t FileBlockReader::blockLength(std::uint64_t index) const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, m_size - index * BlockSize));
+}
+
+const FileBlockReader::Block* FileBlockReader::cached(std::uint64_t index) const {
+    for (Block& block : m_blocks) {
+        if (block.lastUse != 0 && block.index == index) {
+            block.lastUse = ++m_clock;
+            return &block;
+        }
+    }
+    return nullptr;
+}
+
+std::pair<const FileBlockReader::Block*, std::size_t>
+FileBlockReader::load(std::uint64_t index) const {
+    Block* slot = nullptr;
+    if (m_blocks.size() < CachedBlocks) {
+        slot = &m_blocks.emplace_back();
+        slot->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(BlockSize);
+    } else {
+        slot = &*std::min_element(
+            m_blocks.begin(), m_blocks.end(),
+            [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
+    }
+    const std::size_t length = blockLength(index);
+    const std::size_t got = readAt(m_fd, index * BlockSize, {slot->bytes.get(), length});
+    slot->index = index;
+    // A block cut short is read again next time, in case the file is readable again.
+    slot->lastUse = got == length ? ++m_clock : 0;
+    return {slot, got};
+}
+
+std::size_t FileBlockReader::read(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    if (offset >= m_size)
+        return 0;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), m_size - offset));
+    std::size_t done = 0;
+    while (done < count) {
+        const std::uint64_t at = offset + done;
+        const std::uint64_t index = at / BlockSize;
+        const auto skip = static_cast<std::size_t>(at % BlockSize);
+        const std::size_t length = blockLength(index);
+        const std::size_t want = std::min(length - skip, count - done);
+        const std::span<std::uint8_t> into = out.subspan(done, want);
+
+        const Block* block = cached(index);
+        std::size_t available = length;
+        if (block == nullptr) {
+            // A whole block is wanted by a long read (a save, a copy), not by painting: caching
+            // it would only push out the blocks on screen.
+            if (want == BlockSize) {
+                const std::size_t got = readAt(m_fd, at, into);
+                done += got;
+                if (got < want)
+                    break;
+                continue;
+            }
+            std::tie(block, available) = load(index);
+        }
+        const std::size_t take = std::min(want, available - std::min(available, skip));
+        std::memcpy(into.data(), block->bytes.get() + skip, take);
+        done += take;
+        if (take < want)
+            break;
+    }
+    return done;
 }
 
 } // namespace lumetra
