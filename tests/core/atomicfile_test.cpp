@@ -1,10 +1,9 @@
 #include "core/config/atomicfile.h"
+#include "tempfolder.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 
 #ifndef _WIN32
@@ -19,34 +18,20 @@ namespace {
 
 class AtomicFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("lumetra-atomicfile-" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    static void put(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::size_t fileCount() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), {}));
-    }
-
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 TEST_F(AtomicFileTest, ReadsBytesUnchanged) {
     const std::string bytes("a\r\nb\rc\n\0d\xff", 10);
-    put(m_dir / "f.bin", bytes);
+    m_folder.put("f.bin", bytes);
 
-    const Result<std::string> read = readWholeFile(m_dir / "f.bin");
+    const Result<std::string> read = readWholeFile(m_folder.path() / "f.bin");
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(*read, bytes);
 }
 
 TEST_F(AtomicFileTest, ReadErrors) {
-    const fs::path missing = m_dir / "missing.txt";
+    const fs::path missing = m_folder.path() / "missing.txt";
     const Result<std::string> notThere = readWholeFile(missing);
     ASSERT_FALSE(notThere.ok());
     EXPECT_EQ(notThere.error().code, ENOENT);
@@ -54,22 +39,22 @@ TEST_F(AtomicFileTest, ReadErrors) {
               0u)
         << notThere.error().message;
 
-    const Result<std::string> folder = readWholeFile(m_dir);
+    const Result<std::string> folder = readWholeFile(m_folder.path());
     ASSERT_FALSE(folder.ok());
     EXPECT_NE(folder.error().code, ENOENT);
 }
 
 TEST_F(AtomicFileTest, ReplacesContentAndLeavesNoTemporaryFile) {
-    const fs::path target = m_dir / "config.ini";
-    put(target, "a much longer old content than the new one");
+    const fs::path target =
+        m_folder.put("config.ini", "a much longer old content than the new one");
 
     ASSERT_TRUE(writeFileAtomically(target, "new").ok());
     EXPECT_EQ(*readWholeFile(target), "new");
-    EXPECT_EQ(fileCount(), 1u);
+    EXPECT_EQ(m_folder.entryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, CreatesMissingParentFolders) {
-    const fs::path target = m_dir / "ini" / "sub" / "recent.txt";
+    const fs::path target = m_folder.path() / "ini" / "sub" / "recent.txt";
 
     const Status written = writeFileAtomically(target, "x\r\n");
     ASSERT_TRUE(written.ok()) << written.error().message;
@@ -77,8 +62,7 @@ TEST_F(AtomicFileTest, CreatesMissingParentFolders) {
 }
 
 TEST_F(AtomicFileTest, KeepsModeOfReplacedFile) {
-    const fs::path target = m_dir / "private.ini";
-    put(target, "old");
+    const fs::path target = m_folder.put("private.ini", "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
 
     ASSERT_TRUE(writeFileAtomically(target, "new").ok());
@@ -87,28 +71,27 @@ TEST_F(AtomicFileTest, KeepsModeOfReplacedFile) {
 
 // Failures that hit root too: no permission bits involved.
 TEST_F(AtomicFileTest, TargetIsFolderFailsAndKeepsIt) {
-    const fs::path target = m_dir / "taken";
+    const fs::path target = m_folder.path() / "taken";
     fs::create_directory(target);
-    put(target / "inside.txt", "keep");
+    m_folder.put("taken/inside.txt", "keep");
 
     EXPECT_FALSE(writeFileAtomically(target, "new").ok());
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(*readWholeFile(target / "inside.txt"), "keep");
-    EXPECT_EQ(fileCount(), 1u) << "temporary file left behind";
+    EXPECT_EQ(m_folder.entryCount(), 1u) << "temporary file left behind";
 }
 
 TEST_F(AtomicFileTest, ParentIsFileFails) {
-    put(m_dir / "plain", "keep");
+    m_folder.put("plain", "keep");
 
-    EXPECT_FALSE(writeFileAtomically(m_dir / "plain" / "x.txt", "new").ok());
-    EXPECT_EQ(*readWholeFile(m_dir / "plain"), "keep");
+    EXPECT_FALSE(writeFileAtomically(m_folder.path() / "plain" / "x.txt", "new").ok());
+    EXPECT_EQ(*readWholeFile(m_folder.path() / "plain"), "keep");
 }
 
 #ifndef _WIN32
 // A file size limit makes the write fail part way, after the temporary file has been created.
 TEST_F(AtomicFileTest, FailedWriteKeepsOldFile) {
-    const fs::path target = m_dir / "config.ini";
-    put(target, "old");
+    const fs::path target = m_folder.put("config.ini", "old");
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -124,7 +107,7 @@ TEST_F(AtomicFileTest, FailedWriteKeepsOldFile) {
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().code, EFBIG);
     EXPECT_EQ(*readWholeFile(target), "old");
-    EXPECT_EQ(fileCount(), 1u) << "temporary file left behind";
+    EXPECT_EQ(m_folder.entryCount(), 1u) << "temporary file left behind";
 }
 #endif
 

@@ -1,7 +1,7 @@
 #include "core/dispatch/classify.h"
+#include "tempfolder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -9,28 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        m_path = fs::temp_directory_path() /
-                 ("lumetra-classify-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    fs::path file(const std::string& name, std::uintmax_t size = 0) const {
-        const auto path = m_path / name;
-        std::ofstream(path, std::ios::binary).close();
-        fs::resize_file(path, size); // sparse: big sizes cost nothing
-        return path;
-    }
-
-private:
-    fs::path m_path;
-};
+// A file of `size` zero bytes, made sparse so big sizes cost nothing.
+fs::path sizedFile(const TempFolder& folder, const std::string& name, std::uintmax_t size) {
+    const fs::path path = folder.put(name, "");
+    fs::resize_file(path, size);
+    return path;
+}
 
 FileTypeTable table(std::vector<std::string> lines) {
     return FileTypeTable(std::move(lines));
@@ -134,30 +118,33 @@ TEST(ClassifyFile, NormalModeGoesByTheTable) {
         {"plain.xyz", "ShowText"},
     };
     for (const auto& [name, expected] : cases)
-        EXPECT_EQ(describe(classifyFile(folder.file(name), PreviewMode::Normal, types)), expected)
+        EXPECT_EQ(describe(classifyFile(folder.put(name, ""), PreviewMode::Normal, types)),
+                  expected)
             << name;
 }
 
 TEST(ClassifyFile, UnknownFilesSwitchToHexAtTenMillionBytes) {
     TempFolder folder;
     const FileTypeTable empty;
-    EXPECT_EQ(describe(classifyFile(folder.file("a.bin", 9'999'999), PreviewMode::Normal, empty)),
-              "ShowText");
-    EXPECT_EQ(describe(classifyFile(folder.file("b.bin", 10'000'000), PreviewMode::Normal, empty)),
-              "ShowHex");
-    // Sizes are 64-bit: a file past 4 GiB is not mistaken for a small one.
     EXPECT_EQ(
-        describe(classifyFile(folder.file("c.bin", (1ull << 32) + 5), PreviewMode::Normal, empty)),
+        describe(classifyFile(sizedFile(folder, "a.bin", 9'999'999), PreviewMode::Normal, empty)),
+        "ShowText");
+    EXPECT_EQ(
+        describe(classifyFile(sizedFile(folder, "b.bin", 10'000'000), PreviewMode::Normal, empty)),
         "ShowHex");
+    // Sizes are 64-bit: a file past 4 GiB is not mistaken for a small one.
+    EXPECT_EQ(describe(classifyFile(sizedFile(folder, "c.bin", (1ull << 32) + 5),
+                                    PreviewMode::Normal, empty)),
+              "ShowHex");
     EXPECT_EQ(
-        describe(classifyFile(folder.file("gone") / "missing.bin", PreviewMode::Normal, empty)),
+        describe(classifyFile(folder.put("gone", "") / "missing.bin", PreviewMode::Normal, empty)),
         "ShowText");
 }
 
 TEST(ClassifyFile, AsciiAndHexModesForceTheirView) {
     TempFolder folder;
     const auto types = table({".jpg", "1", "10"});
-    const auto picture = folder.file("a.jpg");
+    const auto picture = folder.put("a.jpg", "");
     EXPECT_EQ(describe(classifyFile(picture, PreviewMode::Ascii, types)), "ShowText");
     EXPECT_EQ(describe(classifyFile(picture, PreviewMode::Hex, types)), "ShowHex");
     EXPECT_EQ(describe(classifyFile(picture, PreviewMode::Normal, types)), "ShowImage Jpeg 0 0");
@@ -166,5 +153,5 @@ TEST(ClassifyFile, AsciiAndHexModesForceTheirView) {
 TEST(ClassifyFile, BrokenMatchingEntryShowsNothing) {
     TempFolder folder;
     const auto types = table({".jpg", "1", "ten"});
-    EXPECT_EQ(describe(classifyFile(folder.file("a.jpg"), PreviewMode::Normal, types)), "none");
+    EXPECT_EQ(describe(classifyFile(folder.put("a.jpg", ""), PreviewMode::Normal, types)), "none");
 }

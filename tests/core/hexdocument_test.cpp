@@ -1,12 +1,11 @@
 #include "core/hex/bytedocument.h"
+#include "tempfolder.h"
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -28,40 +27,22 @@ std::string readAll(const ByteDocument& document) {
     return bytes;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 class ByteDocumentTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("lumetra-bytedocument-" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return m_dir / name;
-    }
     ByteDocument load(const std::string& bytes, const std::string& name = "f.bin") const {
-        Result<ByteDocument> document = ByteDocument::open(put(name, bytes));
+        Result<ByteDocument> document = ByteDocument::open(m_folder.put(name, bytes));
         EXPECT_TRUE(document.ok()) << document.error().message;
         return std::move(document).value();
     }
     std::vector<std::string> folderNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
+        for (const auto& entry : fs::directory_iterator(m_folder.path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 // A plain string with an undo history: what the piece table must always read back.
@@ -295,9 +276,8 @@ TEST_F(ByteDocumentTest, SecondNibbleJoinsTheUndoStepOfTheFirst) {
 
 // Offsets beyond 32 bits on a sparse file; nothing of it is read but the touched blocks.
 TEST_F(ByteDocumentTest, EditsBeyondFourGigabytes) {
-    const fs::path path = m_dir / "sparse.bin";
+    const fs::path path = m_folder.put("sparse.bin", "");
     const std::uint64_t size = (std::uint64_t{5} << 30) + 3;
-    std::ofstream(path, std::ios::binary).close();
     std::error_code ec;
     fs::resize_file(path, size, ec);
     if (ec)
@@ -331,7 +311,7 @@ TEST_F(ByteDocumentTest, FileShortenedUnderTheDocumentReadsWhatIsLeft) {
     std::string before = "<<" + original;
     before.replace(150000, 4, "EDIT");
     const std::uint64_t end = 100000;
-    fs::resize_file(m_dir / "f.bin", end);
+    fs::resize_file(m_folder.path() / "f.bin", end);
 
     struct Case {
         const char* name;
@@ -361,31 +341,32 @@ TEST_F(ByteDocumentTest, FileShortenedUnderTheDocumentReadsWhatIsLeft) {
     EXPECT_EQ(document.size(), before.size());
 
     // Saving would write zeros for the lost bytes as if the user had typed them.
-    for (const fs::path& target : {m_dir / "f.bin", m_dir / "copy.bin"}) {
+    for (const fs::path& target : {m_folder.path() / "f.bin", m_folder.path() / "copy.bin"}) {
         SCOPED_TRACE(target.string());
         const Status saved = document.saveTo(target);
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error().code, EIO);
-        EXPECT_NE(saved.error().message.find((m_dir / "f.bin").string()), std::string::npos)
+        EXPECT_NE(saved.error().message.find((m_folder.path() / "f.bin").string()),
+                  std::string::npos)
             << saved.error().message;
         EXPECT_EQ(folderNames(), std::vector<std::string>{"f.bin"});
-        EXPECT_EQ(fs::file_size(m_dir / "f.bin"), end);
+        EXPECT_EQ(fs::file_size(m_folder.path() / "f.bin"), end);
         EXPECT_TRUE(document.isModified());
     }
 }
 
 TEST_F(ByteDocumentTest, SaveOverOwnFileKeepsBackupAndGoesOnEditing) {
     ByteDocument document = load("original");
-    const fs::path path = m_dir / "f.bin";
+    const fs::path path = m_folder.path() / "f.bin";
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-    put("f.bin.bak", "an older backup");
+    m_folder.put("f.bin.bak", "an older backup");
     document.overwrite(0, bytesOf("O"));
     document.insert(8, bytesOf("!"));
 
     const Status saved = document.saveTo(path);
     ASSERT_TRUE(saved.ok()) << saved.error().message;
     EXPECT_EQ(readFile(path), "Original!");
-    EXPECT_EQ(readFile(m_dir / "f.bin.bak"), "original");
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin.bak"), "original");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"f.bin", "f.bin.bak"}));
     EXPECT_FALSE(document.isModified());
@@ -398,18 +379,17 @@ TEST_F(ByteDocumentTest, SaveOverOwnFileKeepsBackupAndGoesOnEditing) {
     EXPECT_EQ(readAll(document), "riginal?");
     ASSERT_TRUE(document.saveTo(path).ok());
     EXPECT_EQ(readFile(path), "riginal?");
-    EXPECT_EQ(readFile(m_dir / "f.bin.bak"), "Original!");
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin.bak"), "Original!");
 }
 
 TEST_F(ByteDocumentTest, SaveToAnotherPathSwitchesToThatFile) {
     ByteDocument document = load("abc");
     document.overwrite(1, bytesOf("B"));
-    const fs::path other = m_dir / "copy.bin";
-    put("copy.bin", "to be replaced");
+    const fs::path other = m_folder.put("copy.bin", "to be replaced");
 
     ASSERT_TRUE(document.saveTo(other).ok());
     EXPECT_EQ(readFile(other), "aBc");
-    EXPECT_EQ(readFile(m_dir / "f.bin"), "abc");
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin"), "abc");
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"copy.bin", "f.bin"})) << "no backup";
     EXPECT_EQ(document.path(), other);
     EXPECT_FALSE(document.isModified());
@@ -417,18 +397,18 @@ TEST_F(ByteDocumentTest, SaveToAnotherPathSwitchesToThatFile) {
     document.overwrite(0, bytesOf("A"));
     ASSERT_TRUE(document.saveTo(other).ok());
     EXPECT_EQ(readFile(other), "ABc");
-    EXPECT_EQ(readFile(m_dir / "copy.bin.bak"), "aBc");
+    EXPECT_EQ(readFile(m_folder.path() / "copy.bin.bak"), "aBc");
 }
 
 TEST_F(ByteDocumentTest, SaveThroughSymbolicLinkUpdatesTheFileItNames) {
     ByteDocument document = load("abc");
-    fs::create_symlink(m_dir / "f.bin", m_dir / "link");
+    fs::create_symlink(m_folder.path() / "f.bin", m_folder.path() / "link");
     document.overwrite(0, bytesOf("X"));
 
-    ASSERT_TRUE(document.saveTo(m_dir / "link").ok());
-    EXPECT_TRUE(fs::is_symlink(m_dir / "link"));
-    EXPECT_EQ(readFile(m_dir / "f.bin"), "Xbc");
-    EXPECT_EQ(readFile(m_dir / "f.bin.bak"), "abc");
+    ASSERT_TRUE(document.saveTo(m_folder.path() / "link").ok());
+    EXPECT_TRUE(fs::is_symlink(m_folder.path() / "link"));
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin"), "Xbc");
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin.bak"), "abc");
 }
 
 TEST_F(ByteDocumentTest, FailedSavesLeaveFilesAndEditsAlone) {
@@ -436,10 +416,10 @@ TEST_F(ByteDocumentTest, FailedSavesLeaveFilesAndEditsAlone) {
         const char* name;
         fs::path target;
     };
-    fs::create_directories(m_dir / "folder");
+    fs::create_directories(m_folder.path() / "folder");
     const Case cases[] = {
-        {"folder missing", m_dir / "missing" / "f.bin"},
-        {"target is a folder", m_dir / "folder"},
+        {"folder missing", m_folder.path() / "missing" / "f.bin"},
+        {"target is a folder", m_folder.path() / "folder"},
     };
     ByteDocument document = load("abc");
     document.overwrite(0, bytesOf("X"));
@@ -449,7 +429,7 @@ TEST_F(ByteDocumentTest, FailedSavesLeaveFilesAndEditsAlone) {
         EXPECT_FALSE(saved.ok());
         EXPECT_NE(saved.error().message.find(c.target.string()), std::string::npos)
             << saved.error().message;
-        EXPECT_EQ(readFile(m_dir / "f.bin"), "abc");
+        EXPECT_EQ(readFile(m_folder.path() / "f.bin"), "abc");
         EXPECT_EQ(readAll(document), "Xbc");
         EXPECT_TRUE(document.isModified());
         EXPECT_EQ(folderNames(), (std::vector<std::string>{"f.bin", "folder"}));
@@ -458,12 +438,12 @@ TEST_F(ByteDocumentTest, FailedSavesLeaveFilesAndEditsAlone) {
 
 TEST_F(ByteDocumentTest, BackupThatCannotBeMadeStopsTheSave) {
     ByteDocument document = load("abc");
-    fs::create_directories(m_dir / "f.bin.bak" / "inside");
+    fs::create_directories(m_folder.path() / "f.bin.bak" / "inside");
     document.overwrite(0, bytesOf("X"));
 
-    EXPECT_FALSE(document.saveTo(m_dir / "f.bin").ok());
-    EXPECT_EQ(readFile(m_dir / "f.bin"), "abc");
-    EXPECT_TRUE(fs::is_directory(m_dir / "f.bin.bak" / "inside"));
+    EXPECT_FALSE(document.saveTo(m_folder.path() / "f.bin").ok());
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin"), "abc");
+    EXPECT_TRUE(fs::is_directory(m_folder.path() / "f.bin.bak" / "inside"));
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"f.bin", "f.bin.bak"}));
     EXPECT_EQ(readAll(document), "Xbc");
     EXPECT_TRUE(document.canUndo());
@@ -472,7 +452,7 @@ TEST_F(ByteDocumentTest, BackupThatCannotBeMadeStopsTheSave) {
 // A file size limit makes the write fail part way, after the temporary file exists.
 TEST_F(ByteDocumentTest, FailedWriteKeepsOriginalAndOldBackup) {
     ByteDocument document = load(std::string(3000, 'a'));
-    put("f.bin.bak", "older");
+    m_folder.put("f.bin.bak", "older");
     document.insert(0, bytesOf(std::string(8000, 'b')));
 
     rlimit saved{};
@@ -481,14 +461,14 @@ TEST_F(ByteDocumentTest, FailedWriteKeepsOriginalAndOldBackup) {
     small.rlim_cur = 4096;
     const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status written = document.saveTo(m_dir / "f.bin");
+    const Status written = document.saveTo(m_folder.path() / "f.bin");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedHandler);
 
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().code, EFBIG);
-    EXPECT_EQ(readFile(m_dir / "f.bin"), std::string(3000, 'a'));
-    EXPECT_EQ(readFile(m_dir / "f.bin.bak"), "older");
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin"), std::string(3000, 'a'));
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin.bak"), "older");
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"f.bin", "f.bin.bak"}));
     EXPECT_TRUE(document.isModified());
 }
@@ -500,22 +480,22 @@ TEST_F(ByteDocumentTest, EmptyFileOpensEditsAndSaves) {
     EXPECT_EQ(document.read(0, {&byte, 1}), 0u);
 
     document.overwrite(0, bytesOf("hi"));
-    ASSERT_TRUE(document.saveTo(m_dir / "f.bin").ok());
-    EXPECT_EQ(readFile(m_dir / "f.bin"), "hi");
-    EXPECT_EQ(readFile(m_dir / "f.bin.bak"), "");
+    ASSERT_TRUE(document.saveTo(m_folder.path() / "f.bin").ok());
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin"), "hi");
+    EXPECT_EQ(readFile(m_folder.path() / "f.bin.bak"), "");
 }
 
 TEST_F(ByteDocumentTest, NewDocumentSavesToItsFirstPath) {
     ByteDocument document;
     EXPECT_TRUE(document.path().empty());
     document.insert(0, bytesOf("new"));
-    ASSERT_TRUE(document.saveTo(m_dir / "new.bin").ok());
-    EXPECT_EQ(readFile(m_dir / "new.bin"), "new");
-    EXPECT_EQ(document.path(), m_dir / "new.bin");
+    ASSERT_TRUE(document.saveTo(m_folder.path() / "new.bin").ok());
+    EXPECT_EQ(readFile(m_folder.path() / "new.bin"), "new");
+    EXPECT_EQ(document.path(), m_folder.path() / "new.bin");
 }
 
 TEST_F(ByteDocumentTest, UnopenableFileIsAnError) {
-    const Result<ByteDocument> missing = ByteDocument::open(m_dir / "missing.bin");
+    const Result<ByteDocument> missing = ByteDocument::open(m_folder.path() / "missing.bin");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ENOENT);
 }

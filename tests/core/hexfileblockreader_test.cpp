@@ -1,8 +1,8 @@
 #include "core/hex/fileblockreader.h"
+#include "tempfolder.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -30,34 +30,23 @@ std::string readString(const FileBlockReader& file, std::uint64_t offset, std::s
 
 class FileBlockReaderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("lumetra-fileblockreader-" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-        return m_dir / name;
-    }
     FileBlockReader load(const fs::path& path) const {
         Result<FileBlockReader> file = FileBlockReader::open(path);
         EXPECT_TRUE(file.ok()) << file.error().message;
         return std::move(file).value();
     }
 
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 TEST_F(FileBlockReaderTest, ReadsBytesUnchanged) {
     const std::string bytes("a\0b\xff\r\n", 6);
-    const FileBlockReader file = load(put("f.bin", bytes));
+    const FileBlockReader file = load(m_folder.put("f.bin", bytes));
     EXPECT_EQ(file.size(), bytes.size());
     EXPECT_EQ(readString(file, 0, 100), bytes);
     EXPECT_EQ(readString(file, 3, 2), "\xff\r");
 
-    const FileBlockReader empty = load(put("empty", ""));
+    const FileBlockReader empty = load(m_folder.put("empty", ""));
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_EQ(readString(empty, 0, 1), "");
 }
@@ -65,7 +54,7 @@ TEST_F(FileBlockReaderTest, ReadsBytesUnchanged) {
 // More blocks than the cache holds, so reads also come from evicted and refilled blocks.
 TEST_F(FileBlockReaderTest, ReadsAnywhereMatchTheFile) {
     const std::string bytes = pattern((FileBlockReader::CachedBlocks + 8) * Block + 123);
-    const FileBlockReader file = load(put("f.bin", bytes));
+    const FileBlockReader file = load(m_folder.put("f.bin", bytes));
     ASSERT_EQ(file.size(), bytes.size());
 
     struct Case {
@@ -103,7 +92,7 @@ TEST_F(FileBlockReaderTest, ReadsAnywhereMatchTheFile) {
 // With a memory map this read past the new end raised SIGBUS.
 TEST_F(FileBlockReaderTest, ShortenedFileReadsFewerBytes) {
     const std::string bytes = pattern(4 * Block);
-    const fs::path path = put("f.bin", bytes);
+    const fs::path path = m_folder.put("f.bin", bytes);
     const FileBlockReader file = load(path);
     const std::string cached = readString(file, 10, 20);
     const std::uint64_t end = Block + Block / 2;
@@ -129,16 +118,16 @@ TEST_F(FileBlockReaderTest, ShortenedFileReadsFewerBytes) {
     EXPECT_EQ(file.size(), bytes.size()) << "the size is the one at opening";
 
     // A block found cut short is not kept: the file is read again.
-    put("f.bin", bytes);
+    m_folder.put("f.bin", bytes);
     EXPECT_EQ(readString(file, end - 4, 10), bytes.substr(end - 4, 10));
 }
 
 TEST_F(FileBlockReaderTest, KeepsReadingTheFileItOpened) {
-    const fs::path path = put("f.bin", "old");
+    const fs::path path = m_folder.put("f.bin", "old");
     Result<FileBlockReader> file = FileBlockReader::open(path);
     ASSERT_TRUE(file.ok());
-    fs::rename(path, m_dir / "moved");
-    put("f.bin", "new content");
+    fs::rename(path, m_folder.path() / "moved");
+    m_folder.put("f.bin", "new content");
 
     const FileBlockReader moved = std::move(file).value();
     EXPECT_EQ(readString(moved, 0, 100), "old");
@@ -151,8 +140,8 @@ TEST_F(FileBlockReaderTest, UnopenableFilesAreErrors) {
         int code;
     };
     const Case cases[] = {
-        {"missing", m_dir / "missing.bin", ENOENT},
-        {"folder", m_dir, EISDIR},
+        {"missing", m_folder.path() / "missing.bin", ENOENT},
+        {"folder", m_folder.path(), EISDIR},
         {"device", "/dev/null", ENODEV},
     };
     for (const Case& c : cases) {

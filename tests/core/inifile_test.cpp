@@ -1,10 +1,10 @@
 #include "core/config/atomicfile.h"
 #include "core/config/inifile.h"
+#include "tempfolder.h"
 
 #include <climits>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -144,30 +144,24 @@ TEST(IniFileWrite, LineBreakInValueCannotAddLines) {
 
 class IniFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("lumetra-inifile-" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 TEST_F(IniFileTest, MissingFileIsEmpty) {
-    const Result<IniFile> loaded = IniFile::tryLoad(m_dir / "ini" / "config.ini");
+    const Result<IniFile> loaded = IniFile::tryLoad(m_folder.path() / "ini" / "config.ini");
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->serialize(), "");
-    EXPECT_EQ(IniFile::load(m_dir / "ini" / "config.ini").readInt("IniParas", "Layout", 1), 1);
+    EXPECT_EQ(
+        IniFile::load(m_folder.path() / "ini" / "config.ini").readInt("IniParas", "Layout", 1), 1);
 }
 
 TEST_F(IniFileTest, UnreadableFileIsReported) {
-    EXPECT_FALSE(IniFile::tryLoad(m_dir).ok());
-    EXPECT_EQ(IniFile::load(m_dir).readInt("IniParas", "Layout", 1), 1);
+    EXPECT_FALSE(IniFile::tryLoad(m_folder.path()).ok());
+    EXPECT_EQ(IniFile::load(m_folder.path()).readInt("IniParas", "Layout", 1), 1);
 }
 
 TEST_F(IniFileTest, SaveAndLoadRoundTrip) {
-    const fs::path path = m_dir / "ini" / "config.ini";
+    const fs::path path = m_folder.path() / "ini" / "config.ini";
     ASSERT_TRUE(writeFileAtomically(path, "[IniParas]\nLayout=2\n; note\nOther=x\n").ok());
 
     IniFile ini = IniFile::load(path);

@@ -1,9 +1,9 @@
 #include "core/config/atomicfile.h"
 #include "core/config/linefile.h"
+#include "tempfolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -59,18 +59,11 @@ TEST(EntryCount, RoundsDown) {
 
 class LineFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("lumetra-linefile-" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 TEST_F(LineFileTest, WritesCrLfAndReadsBack) {
-    const fs::path path = m_dir / "ffolders" / "files.txt";
+    const fs::path path = m_folder.path() / "ffolders" / "files.txt";
     const Lines lines = {"/home/u/a b.txt", "", "/tmp/c"};
 
     ASSERT_TRUE(writeLineFile(path, lines).ok());
@@ -81,15 +74,15 @@ TEST_F(LineFileTest, WritesCrLfAndReadsBack) {
 }
 
 TEST_F(LineFileTest, EmptyFileHasNoLines) {
-    ASSERT_TRUE(writeLineFile(m_dir / "empty.txt", {}).ok());
+    ASSERT_TRUE(writeLineFile(m_folder.path() / "empty.txt", {}).ok());
 
-    const Result<Lines> read = readLineFile(m_dir / "empty.txt");
+    const Result<Lines> read = readLineFile(m_folder.path() / "empty.txt");
     ASSERT_TRUE(read.ok());
     EXPECT_TRUE(read->empty());
 }
 
 TEST_F(LineFileTest, MissingFileNamesThePath) {
-    const fs::path path = m_dir / "ini" / "recent.txt";
+    const fs::path path = m_folder.path() / "ini" / "recent.txt";
 
     const Result<Lines> read = readLineFile(path);
     ASSERT_FALSE(read.ok());

@@ -1,12 +1,11 @@
 #include "core/config/atomicfile.h"
 #include "core/text/textfile.h"
 #include "core/text/unicode.h"
+#include "tempfolder.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,20 +28,11 @@ std::string bytes(std::initializer_list<int> values) {
 
 class TextFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("lumetra-textfile-" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     fs::path put(const std::string& content) {
-        const fs::path path = m_dir / ("f" + std::to_string(m_count++));
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return m_folder.put("f" + std::to_string(m_count++), content);
     }
 
-    fs::path m_dir;
+    TempFolder m_folder;
     int m_count = 0;
 };
 
@@ -96,15 +86,16 @@ TEST_F(TextFileTest, CodePageComesFromTheCaller) {
 }
 
 TEST_F(TextFileTest, UnopenableFileIsEmptyText) {
-    for (const fs::path& path : {m_dir / "missing.txt", m_dir}) {
+    for (const fs::path& path : {m_folder.path() / "missing.txt", m_folder.path()}) {
         const Result<TextFileContent> read = readTextFile(path, TextViewByteLimit);
         ASSERT_TRUE(read.ok()) << path;
         EXPECT_EQ(read->text, "");
         ASSERT_TRUE(read->openError.has_value()) << path;
-        EXPECT_EQ(read->openError->code, path == m_dir ? EISDIR : ENOENT);
+        EXPECT_EQ(read->openError->code, path == m_folder.path() ? EISDIR : ENOENT);
         EXPECT_NE(read->openError->message.find(path.string()), std::string::npos);
     }
-    const Result<TextFileContent> lines = readTextFileAsUtf8Lines(m_dir / "missing.txt", 100);
+    const Result<TextFileContent> lines =
+        readTextFileAsUtf8Lines(m_folder.path() / "missing.txt", 100);
     ASSERT_TRUE(lines.ok());
     EXPECT_EQ(lines->text, "");
     EXPECT_TRUE(lines->openError.has_value());

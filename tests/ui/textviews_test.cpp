@@ -58,6 +58,21 @@ TEST_F(TextViewsTest, VanishedFileReportsErrorEight) {
     EXPECT_EQ(form.PanelBlank->text(), "ErrorCode=8:Failed to open this file.");
 }
 
+TEST_F(TextViewsTest, EncodeWithUtf8ReadsTheFileAsUtf8Lines) {
+    TForm1& form = showFile(makeFile("mixed.txt", QByteArray("caf\xE9\rnext")));
+    EXPECT_EQ(shownText(), u"caf\u00e9\nnext"_qs);
+    form.PanelRichedit->utf8->trigger();
+    EXPECT_EQ(shownText(), u"caf\ufffd\nnext\n"_qs);
+    EXPECT_EQ(front(), form.PanelRichedit);
+}
+
+TEST_F(TextViewsTest, VanishedFileInHexModeReportsErrorNine) {
+    TForm1& form = showFile(files() + "/gone.bin");
+    form.Hex1->trigger();
+    EXPECT_EQ(front(), form.PanelBlank);
+    EXPECT_EQ(form.PanelBlank->text(), "ErrorCode=9:Failed to open this file.");
+}
+
 TEST_F(TextViewsTest, CaretPositionGoesToTheStatusBar) {
     TForm1& form = showFile(makeFile("rows.txt", QByteArray("first\nsecond line\nthird")));
     QTextCursor cursor = form.PanelRichedit->richedit->textCursor();
