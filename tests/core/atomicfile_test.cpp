@@ -1,4 +1,4 @@
-#include "core/config/atomicfile.h"
+#include "core/io/atomicfile.h"
 #include "tempfolder.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "core/config/atomicfile.h"
+#include "core/io/atomicfile.h"
 #include "core/text/hexdump.h"
 #include "tempfolder.h"
 

@@ -1,5 +1,5 @@
-#include "core/config/atomicfile.h"
 #include "core/config/inifile.h"
+#include "core/io/atomicfile.h"
 #include "tempfolder.h"
 
 #include <climits>

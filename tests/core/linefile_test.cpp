@@ -1,5 +1,5 @@
-#include "core/config/atomicfile.h"
 #include "core/config/linefile.h"
+#include "core/io/atomicfile.h"
 #include "tempfolder.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "core/config/atomicfile.h"
+#include "core/io/atomicfile.h"
 #include "core/text/textfile.h"
 #include "core/text/unicode.h"
 #include "tempfolder.h"

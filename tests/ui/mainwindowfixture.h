@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/form1.h"
-#include "core/config/atomicfile.h"
 #include "core/config/linefile.h"
+#include "core/io/atomicfile.h"
 #include "widgets/shelllist.h"
 #include "widgets/userdialogs.h"
 

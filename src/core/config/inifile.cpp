@@ -1,8 +1,8 @@
 #include "core/config/inifile.h"
 
-#include "core/config/atomicfile.h"
 #include "core/config/linefile.h"
 #include "core/decimal.h"
+#include "core/io/atomicfile.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "core/config/linefile.h"
 
-#include "core/config/atomicfile.h"
+#include "core/io/atomicfile.h"
 
 namespace lumetra {
 

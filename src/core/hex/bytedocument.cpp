@@ -1,6 +1,6 @@
 #include "core/hex/bytedocument.h"
 
-#include "core/hex/replacementfile.h"
+#include "core/io/replacementfile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,22 +1,18 @@
 #include "core/hex/fileblockreader.h"
 
+#include "core/io/fileerror.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <tuple>
 #include <unistd.h>
 
 namespace lumetra {
 
 namespace {
-
-Error openError(const std::filesystem::path& path, int code) {
-    return Error{code, "Cannot open file \"" + path.string() + "\". " +
-                           std::generic_category().message(code)};
-}
 
 // The only call that reads: positioned, so no shared file offset to keep in step. Stops early
 // at the end of the file or on an error, which callers see as missing bytes.
@@ -70,15 +66,15 @@ Result<FileBlockReader> FileBlockReader::open(const std::filesystem::path& path)
     file.m_path = path;
     file.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.m_fd < 0)
-        return openError(path, errno);
+        return fileError("Cannot open file", path, errno);
     struct stat info {};
     if (::fstat(file.m_fd, &info) != 0)
-        return openError(path, errno);
+        return fileError("Cannot open file", path, errno);
     if (S_ISDIR(info.st_mode))
-        return openError(path, EISDIR);
+        return fileError("Cannot open file", path, EISDIR);
     // Devices and pipes have no size to show.
     if (!S_ISREG(info.st_mode))
-        return openError(path, ENODEV);
+        return fileError("Cannot open file", path, ENODEV);
     file.m_size = static_cast<std::uint64_t>(info.st_size);
     return file;
 }

@@ -36,6 +36,32 @@ std::string_view firstCharacter(std::string_view utf8) {
     return utf8.substr(0, length);
 }
 
+// Where a conversion stopped: the input from the sequence iconv could not convert on, and
+// iconv's errno for it. An empty rest means the whole input was converted.
+struct Unconverted {
+    std::string_view rest;
+    int error = 0;
+};
+
+// Appends the conversion of input to out up to its end or the first sequence iconv cannot
+// convert: EILSEQ, or EINVAL for a multi-byte character cut off at the end.
+Unconverted convertInto(iconv_t converter, std::string_view input, std::string& out) {
+    char* in = const_cast<char*>(input.data()); // iconv's signature; it only reads
+    std::size_t inLeft = input.size();
+    char buffer[16384];
+    while (inLeft > 0) {
+        char* next = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t result = iconv(converter, &in, &inLeft, &next, &room);
+        const int error = errno;
+        out.append(buffer, static_cast<std::size_t>(next - buffer));
+        if (result == static_cast<std::size_t>(-1) && error != E2BIG) {
+            return {std::string_view(in, inLeft), error};
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::string narrowToUtf8(std::string_view bytes, std::string_view codePage) {
@@ -52,26 +78,17 @@ std::string codePageToUtf8(std::string_view bytes, std::string_view codePage) {
     }
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
-    char* in = const_cast<char*>(bytes.data()); // iconv's signature; it only reads
-    std::size_t inLeft = bytes.size();
-    char buffer[16384];
-    while (inLeft > 0) {
-        char* next = buffer;
-        std::size_t room = sizeof buffer;
-        const std::size_t result = iconv(converter.get(), &in, &inLeft, &next, &room);
-        const int error = errno;
-        out.append(buffer, static_cast<std::size_t>(next - buffer));
-        if (result != static_cast<std::size_t>(-1) || error == E2BIG) {
-            continue;
+    for (;;) {
+        const Unconverted stop = convertInto(converter.get(), bytes, out);
+        if (stop.rest.empty()) {
+            return out;
         }
         out += ReplacementCharacter;
-        if (error == EINVAL) {
-            break; // a multi-byte character cut off at the end
+        if (stop.error == EINVAL) {
+            return out; // a multi-byte character cut off at the end
         }
-        ++in; // a byte the code page does not map
-        --inLeft;
+        bytes = stop.rest.substr(1); // a byte the code page does not map
     }
-    return out;
 }
 
 Result<std::string> utf8ToNarrow(std::string_view utf8, std::string_view codePage) {
@@ -82,26 +99,16 @@ Result<std::string> utf8ToNarrow(std::string_view utf8, std::string_view codePag
     }
     std::string out;
     out.reserve(utf8.size());
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char buffer[16384];
-    while (inLeft > 0) {
-        char* next = buffer;
-        std::size_t room = sizeof buffer;
-        const std::size_t result = iconv(converter.get(), &in, &inLeft, &next, &room);
-        const int error = errno;
-        out.append(buffer, static_cast<std::size_t>(next - buffer));
-        if (result != static_cast<std::size_t>(-1) || error == E2BIG) {
-            continue;
-        }
-        const std::string_view rest(in, inLeft);
-        if (!isValidUtf8(firstCharacter(rest))) {
-            return Error{EILSEQ, "The text is not valid UTF-8."};
-        }
-        return Error{EILSEQ, "The character \"" + std::string(firstCharacter(rest)) +
-                                 "\" has no code in " + name + "."};
+    const Unconverted stop = convertInto(converter.get(), utf8, out);
+    if (stop.rest.empty()) {
+        return out;
     }
-    return out;
+    const std::string_view character = firstCharacter(stop.rest);
+    if (!isValidUtf8(character)) {
+        return Error{EILSEQ, "The text is not valid UTF-8."};
+    }
+    return Error{EILSEQ,
+                 "The character \"" + std::string(character) + "\" has no code in " + name + "."};
 }
 
 } // namespace lumetra

@@ -1,8 +1,8 @@
 #include "core/text/hexdump.h"
 
-#include "core/hex/replacementfile.h"
-#include "core/text/filedescriptor.h"
-#include "core/text/fileerror.h"
+#include "core/io/filedescriptor.h"
+#include "core/io/fileerror.h"
+#include "core/io/replacementfile.h"
 
 #include <array>
 #include <cerrno>

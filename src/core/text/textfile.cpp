@@ -1,8 +1,8 @@
 #include "core/text/textfile.h"
 
-#include "core/config/atomicfile.h"
-#include "core/text/filedescriptor.h"
-#include "core/text/fileerror.h"
+#include "core/io/atomicfile.h"
+#include "core/io/filedescriptor.h"
+#include "core/io/fileerror.h"
 #include "core/text/unicode.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "viewers/richtext/rtfpanel.h"
 
-#include "core/config/atomicfile.h"
+#include "core/io/atomicfile.h"
 #include "viewers/paneltoolbar.h"
 #include "viewers/richtext/rtfreader.h"
 #include "viewers/richtext/rtfwriter.h"

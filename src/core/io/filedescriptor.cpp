@@ -1,4 +1,4 @@
-#include "core/text/filedescriptor.h"
+#include "core/io/filedescriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>

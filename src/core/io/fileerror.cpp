@@ -1,4 +1,4 @@
-#include "core/text/fileerror.h"
+#include "core/io/fileerror.h"
 
 #include <string>
 #include <system_error>

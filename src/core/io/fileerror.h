@@ -7,7 +7,7 @@
 
 namespace lumetra {
 
-// An errno failure on a file as the config helpers word it: What "<path>". <reason>.
+// An errno failure on a file, worded for the user: What "<path>". <reason>.
 Error fileError(std::string_view what, const std::filesystem::path& path, int code);
 
 } // namespace lumetra

@@ -1,4 +1,6 @@
-#include "core/hex/replacementfile.h"
+#include "core/io/replacementfile.h"
+
+#include "core/io/fileerror.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,18 +9,12 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <utility>
 
 namespace lumetra {
 
 namespace {
-
-Error fileError(std::string_view what, const std::filesystem::path& path, int code) {
-    return Error{code, std::string(what) + " \"" + path.string() + "\". " +
-                           std::generic_category().message(code)};
-}
 
 // Unique within the process by the counter and across processes by the clock; a clash is
 // caught by the exclusive open and retried.
