@@ -27,8 +27,12 @@ const QString TForm1::HomePageAddress = QStringLiteral(LUMETRA_HOMEPAGE);
 const QString TForm1::SupportMailAddress = QStringLiteral(LUMETRA_SUPPORT_MAIL);
 const QString TForm1::SupportMailLink = QStringLiteral("mailto:") + TForm1::SupportMailAddress;
 
+// The icon lives in this static library, whose resource initialiser the linker would drop.
+static void initResources() { Q_INIT_RESOURCE(lumetra); }
+
 TForm1::TForm1(const lumetra::ProgramPaths& paths, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), m_paths(paths), m_arguments(arguments) {
+    initResources();
     setObjectName("Form1");
     setWindowIcon(QIcon(":/lumetra/lumetra.png"));
     createControls();

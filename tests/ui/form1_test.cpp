@@ -39,6 +39,7 @@ int panelOfBlank(TForm1& form) {
 TEST_F(MainWindowTest, FirstStartWithoutConfigUsesDefaultsAndWritesThemBack) {
     TForm1& form = start();
     EXPECT_EQ(form.windowTitle(), "Lumetra 3.5");
+    EXPECT_FALSE(form.windowIcon().isNull());
     EXPECT_TRUE(form.previewEnabled());
     EXPECT_TRUE(form.EnablePreview1->isChecked());
     EXPECT_EQ(form.currentMode(), lumetra::PreviewMode::Normal);
