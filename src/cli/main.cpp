@@ -1,5 +1,6 @@
 #include "cli/classifycommand.h"
 #include "cli/hexdumpcommand.h"
+#include "cli/psdcommand.h"
 #include "cli/textcommand.h"
 
 #include <cstring>
@@ -20,6 +21,10 @@ Commands:
                   "Encode With UTF-8" shows it
   hexdump SOURCE TARGET
                   write the "HEX mode" dump of SOURCE to TARGET
+  psd FILE [OUT.bmp]
+                  decode the composite image of the Photoshop file FILE and print
+                  "result=R width=W height=H xppm=X yppm=Y" (R is 0 or a negative error
+                  code); with OUT.bmp also write the picture as a 24-bit BMP file
   --help          show this help
 
 The file-type table is read from ini/filetypes.txt and the code page for text that is not
@@ -50,6 +55,8 @@ int main(int argc, char* argv[]) {
         return runTextCommand(executableDirectory(argv[0]), rest);
     if (arguments[0] == "hexdump")
         return runHexDumpCommand(rest);
+    if (arguments[0] == "psd")
+        return runPsdCommand(rest);
     std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;
     return 2;
 }

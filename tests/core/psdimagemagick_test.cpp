@@ -1,0 +1,117 @@
+// Photoshop files written by ImageMagick, decoded by us and by ImageMagick itself.
+
+#include "core/psd/mypsd.h"
+#include "tempfolder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace lumetra {
+namespace {
+
+bool haveConvert() {
+    return std::system("command -v convert >/dev/null 2>&1") == 0;
+}
+
+// ImageMagick's own reading of the composite as RGB triples top-down. Of 16-bit samples we
+// show the high byte, where ImageMagick would round to 8 bits, so those are read whole.
+std::string imageMagickPixels(const std::filesystem::path& psd, int depth) {
+    const std::string command =
+        "convert '" + psd.string() + "[0]' -endian MSB -depth " + std::to_string(depth) + " rgb:-";
+    std::string pixels;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            pixels.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    if (depth == 16) {
+        std::string highBytes;
+        for (std::size_t i = 0; i < pixels.size(); i += 2) {
+            highBytes += pixels[i];
+        }
+        return highBytes;
+    }
+    return pixels;
+}
+
+std::string ourPixels(const RasterImage& image) {
+    std::string pixels;
+    for (int y = 0; y < image.height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(image.height - 1 - y) * image.stride;
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* bgr = &image.bytes[row + 3 * static_cast<std::size_t>(x)];
+            pixels +=
+                {static_cast<char>(bgr[2]), static_cast<char>(bgr[1]), static_cast<char>(bgr[0])};
+        }
+    }
+    return pixels;
+}
+
+struct WrittenCase {
+    const char* name;
+    const char* arguments; // what convert draws and how it stores it
+    int depth;
+};
+
+class PsdFromImageMagick : public testing::TestWithParam<WrittenCase> {};
+
+TEST_P(PsdFromImageMagick, LooksAsImageMagickReadsIt) {
+    if (!haveConvert()) {
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    }
+    TempFolder folder;
+    const auto psd = folder.path() / "written.psd";
+    ASSERT_EQ(
+        std::system(
+            ("convert " + std::string(GetParam().arguments) + " '" + psd.string() + "'").c_str()),
+        0);
+    MyPSD::CPSD decoder;
+    ASSERT_EQ(decoder.Load(psd), 0);
+    const auto bitmap = decoder.DetachBitmap();
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width, 13);
+    EXPECT_EQ(bitmap->height, 7);
+    EXPECT_EQ(ourPixels(*bitmap), imageMagickPixels(psd, GetParam().depth));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoder, PsdFromImageMagick,
+    testing::Values(
+        WrittenCase{"Rgb8PackBits", "-size 13x7 plasma:fractal -seed 1 -depth 8 -compress RLE", 8},
+        WrittenCase{"Rgb8Raw", "-size 13x7 gradient:red-blue -depth 8 -compress None", 8},
+        WrittenCase{"Rgb16Raw", "-size 13x7 gradient:yellow-navy -depth 16 -compress None", 16},
+        WrittenCase{"Grayscale8PackBits",
+                    "-size 13x7 gradient: -colorspace gray -depth 8 -compress RLE", 8},
+        WrittenCase{"Grayscale16Raw",
+                    "-size 13x7 gradient: -colorspace gray -depth 16 -compress None", 16}),
+    [](const testing::TestParamInfo<WrittenCase>& info) { return info.param.name; });
+
+// ImageMagick writes no colour count (resource 1046), so its indexed files show white; it
+// cannot read them back either, so there is nothing of its own to compare with.
+TEST(PsdFromImageMagickIndexed, ShowsWhiteWithoutColourCount) {
+    if (!haveConvert()) {
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    }
+    TempFolder folder;
+    const auto psd = folder.path() / "indexed.psd";
+    ASSERT_EQ(
+        std::system(("convert -size 13x7 gradient:red-blue -depth 8 -colors 5 -type Palette '" +
+                     psd.string() + "'")
+                        .c_str()),
+        0);
+    MyPSD::CPSD decoder;
+    ASSERT_EQ(decoder.Load(psd), 0);
+    ASSERT_EQ(decoder.headerInfo().nColourMode, 2);
+    EXPECT_EQ(decoder.colourModeData().nLength, 768);
+    const auto bitmap = decoder.DetachBitmap();
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(ourPixels(*bitmap), std::string(13 * 7 * 3, '\xFF'));
+}
+
+} // namespace
+} // namespace lumetra
