@@ -280,6 +280,10 @@ int CPSD::ReadImageData(PsdFile& file) {
         return ImageDataFailed;
     }
 
+    // 8-bit RGB PackBits, the common case, is drawn straight from its planes.
+    const bool planarRgb = compression == 1 &&
+                           header_info.nColourMode == static_cast<std::int16_t>(ColourMode::Rgb) &&
+                           bps == 1 && channels >= 3;
     std::vector<std::uint8_t> data;
     if (compression == 1) {
         file.skip(static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(height) * 2);
@@ -288,7 +292,10 @@ int CPSD::ReadImageData(PsdFile& file) {
         if (total > file.remaining() * MaxPackBitsExpansion) {
             return ImageDataFailed;
         }
-        data = DecodePackBitsData(file, pixels, bps);
+        data = DecodePackBitsPlanes(file, pixels, bps);
+        if (!planarRgb) {
+            data = InterleavePlanes(std::move(data), pixels, bps);
+        }
     } else if (!ReadRawData(file, pixels, bps, data)) {
         return 0;
     }
@@ -308,16 +315,26 @@ int CPSD::ReadImageData(PsdFile& file) {
     if (!CreateBitmap(width, height, xppm, yppm)) {
         return BitmapFailed;
     }
-    RenderPixels(data);
+    if (planarRgb) {
+        RenderPlanarRgb(data, pixels);
+    } else {
+        RenderPixels(data);
+    }
     return 0;
 }
 
-std::vector<std::uint8_t> CPSD::DecodePackBitsData(PsdFile& file, std::uint64_t pixels, int bps) {
-    const int channels = header_info.nChannels;
+std::vector<std::uint8_t> CPSD::DecodePackBitsPlanes(PsdFile& file, std::uint64_t pixels, int bps) {
     // The planes one after another; samples the data does not reach read as 254.
-    std::vector<std::uint8_t> planar(static_cast<std::size_t>(pixels) * bps * channels, 254);
-    DecodePackBits(file, planar);
+    std::vector<std::uint8_t> planar(static_cast<std::size_t>(pixels) * bps *
+                                     header_info.nChannels);
+    const std::size_t decoded = DecodePackBits(file, planar);
+    std::fill(planar.begin() + static_cast<std::ptrdiff_t>(decoded), planar.end(), 254);
+    return planar;
+}
 
+std::vector<std::uint8_t> CPSD::InterleavePlanes(std::vector<std::uint8_t> planar,
+                                                 std::uint64_t pixels, int bps) {
+    const int channels = header_info.nChannels;
     // 16-bit RGB is drawn from the high bytes alone, in the layout raw RGB data is read into.
     const bool highBytesOnly =
         header_info.nColourMode == static_cast<std::int16_t>(ColourMode::Rgb) && bps == 2;
@@ -393,6 +410,24 @@ bool CPSD::ReadRawData(PsdFile& file, std::uint64_t pixels, int bps,
         return true;
     }
     return scatterPlanes(file, planes, pixels, bps, pixelSamples, keptBytes, data) == size;
+}
+
+void CPSD::RenderPlanarRgb(std::span<const std::uint8_t> planes, std::uint64_t pixels) {
+    const std::uint8_t* red = planes.data();
+    const std::uint8_t* green = red + pixels;
+    const std::uint8_t* blue = green + pixels;
+    const int width = mhBitmap->width;
+    const int height = mhBitmap->height;
+    for (int y = 0; y < height; ++y) {
+        // Bottom-up: the top row is stored last.
+        std::uint8_t* row = mhBitmap->bytes.data() + (height - 1 - y) * mhBitmap->stride;
+        const std::size_t first = static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = blue[first + x];
+            row[3 * x + 1] = green[first + x];
+            row[3 * x + 2] = red[first + x];
+        }
+    }
 }
 
 bool CPSD::CreateBitmap(int width, int height, int xppm, int yppm) {

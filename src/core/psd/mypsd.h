@@ -65,9 +65,13 @@ private:
     bool ReadResourceData(PsdFile& file, std::int64_t& nBytesRead);
     bool SkipLayerAndMask(PsdFile& file);
     int ReadImageData(PsdFile& file);
-    std::vector<std::uint8_t> DecodePackBitsData(PsdFile& file, std::uint64_t pixels, int bps);
+    std::vector<std::uint8_t> DecodePackBitsPlanes(PsdFile& file, std::uint64_t pixels, int bps);
+    // Samples of a pixel side by side, as the colour conversions read them.
+    std::vector<std::uint8_t> InterleavePlanes(std::vector<std::uint8_t> planar,
+                                               std::uint64_t pixels, int bps);
     bool ReadRawData(PsdFile& file, std::uint64_t pixels, int bps, std::vector<std::uint8_t>& data);
     bool CreateBitmap(int width, int height, int xppm, int yppm);
+    void RenderPlanarRgb(std::span<const std::uint8_t> planes, std::uint64_t pixels);
     void RenderPixels(std::span<const std::uint8_t> pData);
 
     std::unique_ptr<lumetra::RasterImage> mhBitmap;
