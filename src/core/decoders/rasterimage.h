@@ -12,6 +12,9 @@ struct RasterImage {
         // Three bytes per pixel in the order blue, green, red; rows padded to four bytes and
         // stored bottom-up, as in a 24-bit BMP.
         Bgr24BottomUp,
+        // Four bytes per pixel in the order red, green, blue, alpha (not premultiplied); rows
+        // stored top-down without padding (stride = width * 4). What our picture decoders give.
+        Rgba32,
     };
 
     int width = 0;
