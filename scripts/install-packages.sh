@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins shared-mime-info
     libgtest-dev
-    imagemagick
+    imagemagick libopenjp2-tools
     xvfb xauth
 )
 
