@@ -1,6 +1,8 @@
 // PCX files made byte by byte for the layouts ImageMagick does not write.
 
+#include "bytefixture.h"
 #include "core/decoders/pcx.h"
+#include "decodedimage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +14,6 @@
 
 namespace lumetra {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct Header {
     std::uint8_t version = 5;
@@ -29,35 +29,22 @@ struct Header {
     Bytes palette = {}; // up to 16 RGB triples
 };
 
-void putLe16(Bytes& out, std::size_t at, std::uint16_t value) {
-    out[at] = static_cast<std::uint8_t>(value);
-    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 Bytes pcx(const Header& h, const Bytes& rest) {
     Bytes out(128, 0);
     out[0] = 0x0a;
     out[1] = h.version;
     out[2] = h.encoding;
     out[3] = h.bits;
-    putLe16(out, 4, h.xMin);
-    putLe16(out, 6, h.yMin);
-    putLe16(out, 8, h.xMax);
-    putLe16(out, 10, h.yMax);
-    putLe16(out, 12, h.dpi);
-    putLe16(out, 14, h.dpi);
+    putLittleEndian16(out, 4, h.xMin);
+    putLittleEndian16(out, 6, h.yMin);
+    putLittleEndian16(out, 8, h.xMax);
+    putLittleEndian16(out, 10, h.yMax);
+    putLittleEndian16(out, 12, h.dpi);
+    putLittleEndian16(out, 14, h.dpi);
     std::copy(h.palette.begin(), h.palette.end(), out.begin() + 16);
     out[65] = h.planes;
-    putLe16(out, 66, h.bytesPerLine);
+    putLittleEndian16(out, 66, h.bytesPerLine);
     out.insert(out.end(), rest.begin(), rest.end());
-    return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
     return out;
 }
 
@@ -79,12 +66,6 @@ Bytes grey(std::initializer_list<std::uint8_t> levels) {
     return out;
 }
 
-const Bytes K = {0, 0, 0, 255};
-const Bytes W = {255, 255, 255, 255};
-const Bytes R = {255, 0, 0, 255};
-const Bytes G = {0, 255, 0, 255};
-const Bytes B = {0, 0, 255, 255};
-
 // Header palette entries 0 to 3 red, green, blue, white; the rest black.
 const Bytes kFourColours = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
 
@@ -101,11 +82,7 @@ class PcxDecode : public testing::TestWithParam<DecodeCase> {};
 TEST_P(PcxDecode, GivesThePixels) {
     const auto image = decodePcx(GetParam().file);
     ASSERT_TRUE(image.ok()) << image.error().message;
-    EXPECT_EQ(image->width, GetParam().width);
-    EXPECT_EQ(image->height, GetParam().height);
-    EXPECT_EQ(image->stride, static_cast<std::size_t>(GetParam().width) * 4);
-    EXPECT_EQ(image->format, RasterImage::Format::Rgba32);
-    EXPECT_EQ(image->bytes, GetParam().expected);
+    expectRgbaImage(*image, GetParam().width, GetParam().height, GetParam().expected);
 }
 
 const DecodeCase kDecodeCases[] = {
@@ -183,10 +160,7 @@ struct RefusedCase {
 class PcxRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(PcxRefused, IsAnError) {
-    const auto image = decodePcx(GetParam().file);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().code, GetParam().code);
-    EXPECT_FALSE(image.error().message.empty());
+    expectRefused(decodePcx(GetParam().file), GetParam().code);
 }
 
 Bytes withByte(Bytes file, std::size_t at, std::uint8_t value) {

@@ -1,12 +1,14 @@
 // PGX images made here byte by byte, written by ImageMagick and read by OpenJPEG, decoded by us
 // and compared with what those tools make of them where they are installed.
 
+#include "bytefixture.h"
 #include "core/decoders/pgx.h"
+#include "decodedimage.h"
+#include "referencedecoder.h"
 #include "tempfolder.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -17,36 +19,6 @@ namespace lumetra {
 namespace {
 
 using namespace std::string_literals;
-
-bool haveCommand(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string commandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return output;
-}
-
-// ImageMagick's reading of a file as RGBA bytes, top-down.
-std::string imageMagickPixels(const std::filesystem::path& file) {
-    return commandOutput("convert '" + file.string() + "' -depth 8 rgba:- 2>/dev/null");
-}
-
-std::span<const std::uint8_t> asBytes(const std::string& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-}
-
-std::string decoded(const RasterImage& image) {
-    return {image.bytes.begin(), image.bytes.end()};
-}
 
 std::string greyPixels(const std::vector<std::uint8_t>& greys) {
     std::string bytes;
@@ -98,11 +70,7 @@ TEST_P(PgxMade, DecodesGreys) {
     const MadeCase& made = GetParam();
     const auto image = decodePgx(asBytes(made.file));
     ASSERT_TRUE(image) << image.error().message;
-    EXPECT_EQ(image->width, made.width);
-    EXPECT_EQ(image->height, made.height);
-    EXPECT_EQ(image->stride, 4 * static_cast<std::size_t>(made.width));
-    EXPECT_EQ(image->format, RasterImage::Format::Rgba32);
-    EXPECT_EQ(decoded(*image), greyPixels(made.greys));
+    expectRgbaImage(*image, made.width, made.height, asBytes(greyPixels(made.greys)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PgxMade, testing::ValuesIn(madeCases),
@@ -113,24 +81,19 @@ struct WrittenCase {
     const char* arguments; // how convert stores its gradient
 };
 
-class PgxFromImageMagick : public testing::TestWithParam<WrittenCase> {};
+class PgxFromImageMagick : public NeedsImageMagick<testing::TestWithParam<WrittenCase>> {};
 
 TEST_P(PgxFromImageMagick, LooksAsImageMagickReadsIt) {
-    if (!haveCommand("convert")) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
-    }
     TempFolder folder;
     const auto file = folder.path() / "written.pgx";
-    ASSERT_EQ(std::system(("convert -size 7x5 gradient:black-white " +
-                           std::string(GetParam().arguments) + " '" + file.string() + "'")
-                              .c_str()),
+    ASSERT_EQ(writeWithImageMagick(
+                  "-size 7x5 gradient:black-white " + std::string(GetParam().arguments), file),
               0);
-    const std::string bytes = readFile(file);
-    const auto image = decodePgx(asBytes(bytes));
+    const auto image = decodePgx(asBytes(readFile(file)));
     ASSERT_TRUE(image) << image.error().message;
     EXPECT_EQ(image->width, 7);
     EXPECT_EQ(image->height, 5);
-    EXPECT_EQ(decoded(*image), imageMagickPixels(file));
+    EXPECT_EQ(decodedBytes(*image), imageMagickPixels(file));
 }
 
 // ImageMagick packs samples of other depths, which PGX readers do not expect.
@@ -178,7 +141,7 @@ TEST_P(PgxThroughOpenJpeg, LooksAsOpenJpegReadsIt) {
               0);
     const auto image = decodePgx(asBytes(GetParam().file));
     ASSERT_TRUE(image) << image.error().message;
-    EXPECT_EQ(decoded(*image), imageMagickPixels(pgm));
+    EXPECT_EQ(decodedBytes(*image), imageMagickPixels(pgm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PgxThroughOpenJpeg, testing::ValuesIn(openJpegCases),
@@ -215,10 +178,7 @@ const RefusedCase refusedCases[] = {
 class PgxRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(PgxRefused, IsAnError) {
-    const auto image = decodePgx(asBytes(GetParam().file));
-    ASSERT_FALSE(image);
-    EXPECT_EQ(image.error().code, GetParam().code);
-    EXPECT_FALSE(image.error().message.empty());
+    expectRefused(decodePgx(asBytes(GetParam().file)), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PgxRefused, testing::ValuesIn(refusedCases),

@@ -1,3 +1,4 @@
+#include "bytefixture.h"
 #include "core/psd/mypsd.h"
 #include "psdwriter.h"
 #include "tempfolder.h"
@@ -10,7 +11,6 @@
 namespace lumetra {
 namespace {
 
-using psdwriter::bigEndian;
 using psdwriter::Document;
 using psdwriter::plane;
 

@@ -1,34 +1,20 @@
 // Photoshop files written by ImageMagick, decoded by us and by ImageMagick itself.
 
 #include "core/psd/mypsd.h"
+#include "referencedecoder.h"
 #include "tempfolder.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace lumetra {
 namespace {
 
-bool haveConvert() {
-    return std::system("command -v convert >/dev/null 2>&1") == 0;
-}
-
 // ImageMagick's own reading of the composite as RGB triples top-down. Of 16-bit samples we
 // show the high byte, where ImageMagick would round to 8 bits, so those are read whole.
-std::string imageMagickPixels(const std::filesystem::path& psd, int depth) {
-    const std::string command =
-        "convert '" + psd.string() + "[0]' -endian MSB -depth " + std::to_string(depth) + " rgb:-";
-    std::string pixels;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            pixels.append(buffer, got);
-        }
-        pclose(pipe);
-    }
+std::string imageMagickRgb(const std::filesystem::path& psd, int depth) {
+    const std::string pixels = commandOutput(
+        "convert '" + psd.string() + "[0]' -endian MSB -depth " + std::to_string(depth) + " rgb:-");
     if (depth == 16) {
         std::string highBytes;
         for (std::size_t i = 0; i < pixels.size(); i += 2) {
@@ -58,25 +44,19 @@ struct WrittenCase {
     int depth;
 };
 
-class PsdFromImageMagick : public testing::TestWithParam<WrittenCase> {};
+class PsdFromImageMagick : public NeedsImageMagick<testing::TestWithParam<WrittenCase>> {};
 
 TEST_P(PsdFromImageMagick, LooksAsImageMagickReadsIt) {
-    if (!haveConvert()) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
-    }
     TempFolder folder;
     const auto psd = folder.path() / "written.psd";
-    ASSERT_EQ(
-        std::system(
-            ("convert " + std::string(GetParam().arguments) + " '" + psd.string() + "'").c_str()),
-        0);
+    ASSERT_EQ(writeWithImageMagick(GetParam().arguments, psd), 0);
     MyPSD::CPSD decoder;
     ASSERT_EQ(decoder.Load(psd), 0);
     const auto bitmap = decoder.DetachBitmap();
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->width, 13);
     EXPECT_EQ(bitmap->height, 7);
-    EXPECT_EQ(ourPixels(*bitmap), imageMagickPixels(psd, GetParam().depth));
+    EXPECT_EQ(ourPixels(*bitmap), imageMagickRgb(psd, GetParam().depth));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,16 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ImageMagick writes no colour count (resource 1046), so its indexed files show white; it
 // cannot read them back either, so there is nothing of its own to compare with.
-TEST(PsdFromImageMagickIndexed, ShowsWhiteWithoutColourCount) {
-    if (!haveConvert()) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
-    }
+class PsdFromImageMagickIndexed : public NeedsImageMagick<> {};
+
+TEST_F(PsdFromImageMagickIndexed, ShowsWhiteWithoutColourCount) {
     TempFolder folder;
     const auto psd = folder.path() / "indexed.psd";
     ASSERT_EQ(
-        std::system(("convert -size 13x7 gradient:red-blue -depth 8 -colors 5 -type Palette '" +
-                     psd.string() + "'")
-                        .c_str()),
+        writeWithImageMagick("-size 13x7 gradient:red-blue -depth 8 -colors 5 -type Palette", psd),
         0);
     MyPSD::CPSD decoder;
     ASSERT_EQ(decoder.Load(psd), 0);

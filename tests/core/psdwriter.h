@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bytefixture.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,15 +10,6 @@
 
 // Builds small Photoshop files for the decoder's tests, fuzz seeds and benchmarks.
 namespace lumetra::psdwriter {
-
-// value as n big-endian bytes.
-inline std::string bigEndian(std::uint64_t value, int n) {
-    std::string bytes(static_cast<std::size_t>(n), '\0');
-    for (int i = n - 1; i >= 0; --i, value >>= 8) {
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
-    }
-    return bytes;
-}
 
 // One image resource block; data of odd length gets its pad byte.
 inline std::string resource(int id, std::string_view data, std::string_view name = {}) {

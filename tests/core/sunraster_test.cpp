@@ -1,13 +1,14 @@
 // Sun raster images made here byte by byte and written by ImageMagick, decoded by us and, where
 // ImageMagick is installed, by ImageMagick itself.
 
+#include "bytefixture.h"
 #include "core/decoders/sunraster.h"
+#include "decodedimage.h"
+#include "referencedecoder.h"
 #include "tempfolder.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -18,30 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-bool haveConvert() {
-    return std::system("command -v convert >/dev/null 2>&1") == 0;
-}
-
-// ImageMagick's reading of a file as RGBA bytes, top-down.
-std::string imageMagickPixels(const std::filesystem::path& file) {
-    const std::string command = "convert '" + file.string() + "' -depth 8 rgba:- 2>/dev/null";
-    std::string pixels;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            pixels.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return pixels;
-}
-
-std::string word(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-            static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
 constexpr std::uint32_t standard = 1;
 constexpr std::uint32_t old = 0;
 constexpr std::uint32_t byteEncoded = 2;
@@ -51,27 +28,18 @@ constexpr std::uint32_t rgbOrder = 3;
 std::string sunRaster(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                       std::uint32_t type, const std::string& data, const std::string& map = {},
                       std::uint32_t mapType = 1) {
-    return word(0x59A66A95) + word(width) + word(height) + word(depth) +
-           word(type == old ? 0 : static_cast<std::uint32_t>(data.size())) + word(type) +
-           word(map.empty() ? 0 : mapType) + word(static_cast<std::uint32_t>(map.size())) + map +
-           data;
+    return bigEndian(0x59A66A95, 4) + bigEndian(width, 4) + bigEndian(height, 4) +
+           bigEndian(depth, 4) + bigEndian(type == old ? 0 : data.size(), 4) + bigEndian(type, 4) +
+           bigEndian(map.empty() ? 0 : mapType, 4) + bigEndian(map.size(), 4) + map + data;
 }
 
 // RGBA pixels written as 0xRRGGBBAA.
 std::string rgba(const std::vector<std::uint32_t>& pixels) {
     std::string bytes;
     for (const std::uint32_t pixel : pixels) {
-        bytes += word(pixel);
+        bytes += bigEndian(pixel, 4);
     }
     return bytes;
-}
-
-std::string decoded(const RasterImage& image) {
-    return {image.bytes.begin(), image.bytes.end()};
-}
-
-std::span<const std::uint8_t> asBytes(const std::string& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
 constexpr std::uint32_t black = 0x000000ff;
@@ -201,11 +169,7 @@ TEST_P(SunRasterMade, DecodesPixels) {
     const MadeCase& made = GetParam();
     const auto image = decodeSunRaster(asBytes(made.file));
     ASSERT_TRUE(image) << image.error().message;
-    EXPECT_EQ(image->width, made.width);
-    EXPECT_EQ(image->height, made.height);
-    EXPECT_EQ(image->stride, 4 * static_cast<std::size_t>(made.width));
-    EXPECT_EQ(image->format, RasterImage::Format::Rgba32);
-    EXPECT_EQ(decoded(*image), rgba(made.pixels));
+    expectRgbaImage(*image, made.width, made.height, asBytes(rgba(made.pixels)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SunRasterMade, testing::ValuesIn(madeCases),
@@ -221,12 +185,9 @@ std::vector<MadeCase> casesImageMagickAgreesOn() {
     return cases;
 }
 
-class SunRasterMadeForImageMagick : public testing::TestWithParam<MadeCase> {};
+class SunRasterMadeForImageMagick : public NeedsImageMagick<testing::TestWithParam<MadeCase>> {};
 
 TEST_P(SunRasterMadeForImageMagick, ImageMagickReadsItAlike) {
-    if (!haveConvert()) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
-    }
     TempFolder folder;
     EXPECT_EQ(imageMagickPixels(folder.put("made.ras", GetParam().file)), rgba(GetParam().pixels));
 }
@@ -240,24 +201,17 @@ struct WrittenCase {
     const char* arguments; // what convert draws and how it stores it
 };
 
-class SunRasterFromImageMagick : public testing::TestWithParam<WrittenCase> {};
+class SunRasterFromImageMagick : public NeedsImageMagick<testing::TestWithParam<WrittenCase>> {};
 
 TEST_P(SunRasterFromImageMagick, LooksAsImageMagickReadsIt) {
-    if (!haveConvert()) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
-    }
     TempFolder folder;
     const auto file = folder.path() / "written.ras";
-    ASSERT_EQ(std::system(("convert -size 7x5 " + std::string(GetParam().arguments) + " '" +
-                           file.string() + "'")
-                              .c_str()),
-              0);
-    const std::string bytes = readFile(file);
-    const auto image = decodeSunRaster(asBytes(bytes));
+    ASSERT_EQ(writeWithImageMagick("-size 7x5 " + std::string(GetParam().arguments), file), 0);
+    const auto image = decodeSunRaster(asBytes(readFile(file)));
     ASSERT_TRUE(image) << image.error().message;
     EXPECT_EQ(image->width, 7);
     EXPECT_EQ(image->height, 5);
-    EXPECT_EQ(decoded(*image), imageMagickPixels(file));
+    EXPECT_EQ(decodedBytes(*image), imageMagickPixels(file));
 }
 
 // Odd widths pad every row.
@@ -303,10 +257,7 @@ const RefusedCase refusedCases[] = {
 class SunRasterRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(SunRasterRefused, IsAnError) {
-    const auto image = decodeSunRaster(asBytes(GetParam().file));
-    ASSERT_FALSE(image);
-    EXPECT_EQ(image.error().code, GetParam().code);
-    EXPECT_FALSE(image.error().message.empty());
+    expectRefused(decodeSunRaster(asBytes(GetParam().file)), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SunRasterRefused, testing::ValuesIn(refusedCases),

@@ -1,6 +1,8 @@
 // Targa files made byte by byte for what ImageMagick does not write.
 
+#include "bytefixture.h"
 #include "core/decoders/targa.h"
+#include "decodedimage.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -11,8 +13,6 @@
 
 namespace lumetra {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct Header {
     std::uint8_t type = 2;
@@ -28,41 +28,19 @@ struct Header {
 };
 
 Bytes targa(const Header& h, const Bytes& rest) {
-    Bytes out = {static_cast<std::uint8_t>(h.id.size()),
-                 h.mapType,
-                 h.type,
-                 static_cast<std::uint8_t>(h.mapOrigin),
-                 static_cast<std::uint8_t>(h.mapOrigin >> 8),
-                 static_cast<std::uint8_t>(h.mapLength),
-                 static_cast<std::uint8_t>(h.mapLength >> 8),
-                 h.mapEntryBits,
-                 0,
-                 0,
-                 0,
-                 0,
-                 static_cast<std::uint8_t>(h.width),
-                 static_cast<std::uint8_t>(h.width >> 8),
-                 static_cast<std::uint8_t>(h.height),
-                 static_cast<std::uint8_t>(h.height >> 8),
-                 h.depth,
-                 h.descriptor};
+    Bytes out(18, 0);
+    out[0] = static_cast<std::uint8_t>(h.id.size());
+    out[1] = h.mapType;
+    out[2] = h.type;
+    putLittleEndian16(out, 3, h.mapOrigin);
+    putLittleEndian16(out, 5, h.mapLength);
+    out[7] = h.mapEntryBits;
+    putLittleEndian16(out, 12, h.width);
+    putLittleEndian16(out, 14, h.height);
+    out[16] = h.depth;
+    out[17] = h.descriptor;
     out.insert(out.end(), h.id.begin(), h.id.end());
     out.insert(out.end(), rest.begin(), rest.end());
-    return out;
-}
-
-// Expected pixels, top-down RGBA.
-const Bytes R = {255, 0, 0, 255};
-const Bytes G = {0, 255, 0, 255};
-const Bytes B = {0, 0, 255, 255};
-const Bytes K = {0, 0, 0, 255}; // black: missing or outside the colour map
-const Bytes W = {255, 255, 255, 255};
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
     return out;
 }
 
@@ -84,11 +62,7 @@ class TargaDecode : public testing::TestWithParam<DecodeCase> {};
 TEST_P(TargaDecode, GivesThePixels) {
     const auto image = decodeTarga(GetParam().file);
     ASSERT_TRUE(image.ok()) << image.error().message;
-    EXPECT_EQ(image->width, GetParam().width);
-    EXPECT_EQ(image->height, GetParam().height);
-    EXPECT_EQ(image->stride, static_cast<std::size_t>(GetParam().width) * 4);
-    EXPECT_EQ(image->format, RasterImage::Format::Rgba32);
-    EXPECT_EQ(image->bytes, GetParam().expected);
+    expectRgbaImage(*image, GetParam().width, GetParam().height, GetParam().expected);
 }
 
 Bytes footer() {
@@ -122,7 +96,7 @@ const DecodeCase kDecodeCases[] = {
      2, cat({G, R, R, B})},
     {"ImageIdSkipped", targa({.id = "hello"}, bgr(G)), 1, 1, cat({G})},
     {"FooterIgnored", targa({.width = 2}, cat({bgr(R), bgr(B), footer()})), 2, 1, cat({R, B})},
-    // Indexes 5 and 6 are the map's two entries; 4 lies before it and 7 after it.
+    // Indexes 5 and 6 are the map's two entries; 4 lies before it and 7 after it, so black.
     {"MapOrigin",
      targa({.type = 1,
             .depth = 8,
@@ -203,10 +177,7 @@ struct RefusedCase {
 class TargaRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(TargaRefused, IsAnError) {
-    const auto image = decodeTarga(GetParam().file);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().code, GetParam().code);
-    EXPECT_FALSE(image.error().message.empty());
+    expectRefused(decodeTarga(GetParam().file), GetParam().code);
 }
 
 const RefusedCase kRefusedCases[] = {

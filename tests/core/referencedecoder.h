@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+// ImageMagick's convert, and other installed tools, as the reference our decoders are compared
+// with: they write the files to decode and decode them to raw pixels.
+namespace lumetra {
+
+inline bool haveCommand(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What a shell command writes to its standard output.
+inline std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+// Runs `convert arguments 'file'`, which draws an image and writes it to file; gives the exit
+// status, 0 on success.
+inline int writeWithImageMagick(const std::string& arguments, const std::filesystem::path& file) {
+    return std::system(("convert " + arguments + " '" + file.string() + "'").c_str());
+}
+
+// ImageMagick's reading of a file as RGBA bytes, top-down, after the given operators.
+inline std::string imageMagickPixels(const std::filesystem::path& file,
+                                     const std::string& operators = {}) {
+    return commandOutput("convert '" + file.string() + "' " + operators +
+                         " -depth 8 rgba:- 2>/dev/null");
+}
+
+// A test that is skipped where ImageMagick's convert is not installed.
+template <typename Base = testing::Test> class NeedsImageMagick : public Base {
+protected:
+    void SetUp() override {
+        if (!haveCommand("convert")) {
+            GTEST_SKIP() << "ImageMagick's convert is not installed";
+        }
+    }
+};
+
+} // namespace lumetra
