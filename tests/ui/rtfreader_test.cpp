@@ -2,6 +2,7 @@
 #include "viewers/richtext/rtfwriter.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -43,18 +44,18 @@ QList<QTextTable*> tablesIn(const QTextFrame* frame) {
     return tables;
 }
 
-QByteArray pngHex(const QColor& color, QSize size) {
+QByteArray pngBytes(const QColor& color, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return png.toHex();
+    return png;
 }
 
-QByteArray pngBytes(const QColor& color, QSize size) {
-    return QByteArray::fromHex(pngHex(color, size));
+QByteArray pngHex(const QColor& color, QSize size) {
+    return pngBytes(color, size).toHex();
 }
 
 QList<QTextImageFormat> imagesIn(const QTextDocument& document) {
@@ -69,7 +70,8 @@ QList<QTextImageFormat> imagesIn(const QTextDocument& document) {
 }
 
 // As WordPad saves a short letter.
-const QByteArray kLetter = R"({\rtf1\ansi\ansicpg1252\deff0\nouicompat\deflang1033{\fonttbl{\f0\fnil\fcharset0 Calibri;}{\f1\froman\fprq2\fcharset0 Times New Roman;}}
+const QByteArray kLetter =
+    R"({\rtf1\ansi\ansicpg1252\deff0\nouicompat\deflang1033{\fonttbl{\f0\fnil\fcharset0 Calibri;}{\f1\froman\fprq2\fcharset0 Times New Roman;}}
 {\colortbl ;\red255\green0\blue0;\red0\green77\blue187;}
 {\*\generator Riched20 10.0.19041}\viewkind4\uc1 
 \pard\sa200\sl276\slmult1\qr\f0\fs22\lang9 12 May 2024\par
@@ -81,7 +83,8 @@ const QByteArray kLetter = R"({\rtf1\ansi\ansicpg1252\deff0\nouicompat\deflang10
 )";
 
 // Word's list layout: the marker as \listtext, the list in \listtable and \ls.
-const QByteArray kWordLists = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f3\fbidi \froman\fcharset2\fprq2 Symbol;}}
+const QByteArray kWordLists =
+    R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f3\fbidi \froman\fcharset2\fprq2 Symbol;}}
 {\*\listtable
 {\list\listtemplateid1{\listlevel\levelnfc23\levelnfcn23\leveljc0\levelfollow0\levelstartat1{\leveltext\leveltemplateid67698689\'01\u-3913 ?;}{\levelnumbers;}\f3\fi-360\li720}\listid100}
 {\list\listtemplateid2{\listlevel\levelnfc0\leveljc0\levelfollow0\levelstartat1{\leveltext\'02\'00);}{\levelnumbers\'01;}\fi-360\li720}{\listlevel\levelnfc4\leveljc0\levelstartat1{\leveltext\'02\'01.;}{\levelnumbers\'01;}\fi-360\li1440}\listid200}}
@@ -97,7 +100,8 @@ const QByteArray kWordLists = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswi
 )";
 
 // WordPad's list layout: \pntext and a {\*\pn} group that later paragraphs inherit.
-const QByteArray kWordPadLists = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 Calibri;}{\f1\fnil\fcharset2 Symbol;}}
+const QByteArray kWordPadLists =
+    R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 Calibri;}{\f1\fnil\fcharset2 Symbol;}}
 \pard\f0\fs22 Intro\par
 {\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'B7}}\fi-360\li720 One\par
 {\pntext\f1\'B7\tab}Two\par
@@ -224,7 +228,7 @@ TEST(RtfReaderTest, ListsBecomeTextListsWithoutTheirMarkerText) {
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->format().style(), item.style);
             EXPECT_EQ(list->format().indent(), item.indent);
-            if (item.style == QTextListFormat::ListDecimal) {
+            if (item.style != QTextListFormat::ListDisc) {
                 EXPECT_EQ(list->format().numberSuffix(), item.suffix);
             }
             // The list's own indent plus the block's margin give RTF's \li.
@@ -340,8 +344,8 @@ TEST(RtfReaderTest, PicturesBecomeImageResourcesOrPlaceholders) {
         // \shppict is taken, its \nonshppict fallback left out.
         {"png hex in shppict", pictureDocument(), {40, 60}, Qt::red, {2, 3}},
         {"png as \\bin",
-         "{\\rtf1{\\pict\\pngblip\\picscalex50\\picscaley200\\bin" + QByteArray::number(png.size()) +
-             " " + png + "}}",
+         "{\\rtf1{\\pict\\pngblip\\picscalex50\\picscaley200\\bin" +
+             QByteArray::number(png.size()) + " " + png + "}}",
          {2, 4},
          Qt::blue,
          {4, 2}},
@@ -350,7 +354,11 @@ TEST(RtfReaderTest, PicturesBecomeImageResourcesOrPlaceholders) {
          {100, 50},
          {},
          {}},
-        {"metafile", "{\\rtf1{\\pict\\wmetafile8\\picw2540\\pich1270 0100090000}}", {96, 48}, {}, {}},
+        {"metafile",
+         "{\\rtf1{\\pict\\wmetafile8\\picw2540\\pich1270 0100090000}}",
+         {96, 48},
+         {},
+         {}},
         {"unknown kind without size", "{\\rtf1{\\pict 0102}}", {96, 96}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -381,8 +389,8 @@ TEST(RtfReaderTest, PicturesGetTheirOwnResources) {
     const QList<QTextImageFormat> images = imagesIn(*document);
     ASSERT_EQ(images.size(), 2);
     EXPECT_NE(images[0].name(), images[1].name());
-    const QImage second = document->resource(QTextDocument::ImageResource, QUrl(images[1].name()))
-                              .value<QImage>();
+    const QImage second =
+        document->resource(QTextDocument::ImageResource, QUrl(images[1].name())).value<QImage>();
     EXPECT_EQ(second.pixelColor(0, 0), QColor(Qt::green));
 }
 
@@ -401,7 +409,8 @@ TEST(RtfReaderTest, DecodesCodePagesAndUnicodeEscapes) {
          QString("¹ą\u03B1")},
         {"\\cpg over \\fcharset", R"({\rtf1{\fonttbl{\f0\fcharset0\cpg1251 X;}}\f0\'c4})",
          QString("Д")},
-        {"Shift-JIS pairs", R"({\rtf1\ansi{\fonttbl{\f1\fcharset128 MS Mincho;}}\f1\'82\'a0\'93\'fa})",
+        {"Shift-JIS pairs",
+         R"({\rtf1\ansi{\fonttbl{\f1\fcharset128 MS Mincho;}}\f1\'82\'a0\'93\'fa})",
          QString("あ日")},
         {"GBK pairs", R"({\rtf1\ansi\ansicpg936 \'d6\'d0\'ce\'c4})", QString("中文")},
         {"\\uc2 skips two fallback bytes", R"({\rtf1\uc2\u26085\'93\'fa!})", QString("日!")},
@@ -434,8 +443,8 @@ TEST(RtfReaderTest, KeepsOnlyTheTextOfDestinations) {
          R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}{\author A}}{\header H}{\footer F}Body})",
          "Body"},
         {"footnote", R"({\rtf1 Text{\super\chftn}{\footnote\pard note}.})", "Text."},
-        {"field keeps its result",
-         R"({\rtf1 Page {\field{\*\fldinst { PAGE }}{\fldrslt {7}}}.})", "Page 7."},
+        {"field keeps its result", R"({\rtf1 Page {\field{\*\fldinst { PAGE }}{\fldrslt {7}}}.})",
+         "Page 7."},
         {"object keeps its result",
          R"({\rtf1 a{\object\objemb{\*\objclass Excel}{\*\objdata 0102}{\result {shown}}}b})",
          "ashownb"},
@@ -450,7 +459,7 @@ TEST(RtfReaderTest, KeepsOnlyTheTextOfDestinations) {
 
 TEST(RtfReaderTest, HyperlinkFieldMakesAnAnchor) {
     const auto document = readRtf(
-        R"({\rtf1 Go {\field{\*\fldinst{HYPERLINK "https://lumetra.org/" }}{\fldrslt{\ul here}}} or {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt up}}.})");
+        R"({\rtf1 Go {\field{\*\fldinst{HYPERLINK "https://lumetra.org/" }{{\*\datafield 00d0c9ea79}}}{\fldrslt{\ul here}}} or {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt up}}.})");
     EXPECT_EQ(document->toRawText(), QString("Go here or up."));
     const QTextCharFormat link = formatOf(*document, "here");
     EXPECT_TRUE(link.isAnchor());
@@ -504,10 +513,11 @@ TEST(RtfReaderTest, SurvivesDamagedInput) {
     }
     const Case cases[] = {
         {"truncated", R"({\rtf1{\fonttbl{\f0 Arial;}}\f0 {\b Hello} wor)", "Hello wor"},
-        {"truncated inside a table", R"({\rtf1\trowd\cellx1000\cellx2000\intbl a\cell b)", "\na\nb\n"},
+        {"truncated inside a table", R"({\rtf1\trowd\cellx1000\cellx2000\intbl a\cell b)",
+         "\na\nb\n"},
         {"truncated picture", R"({\rtf1 a{\pict\pngblip 89504e)", "a\uFFFC"},
-        {"10,000 groups deep", "{\\rtf1 " + QByteArray(10000, '{') + "deep" + QByteArray(10000, '}') + "}",
-         "deep"},
+        {"10,000 groups deep",
+         "{\\rtf1 " + QByteArray(10000, '{') + "deep" + QByteArray(10000, '}') + "}", "deep"},
         {"1,000,000 groups, never closed", "{\\rtf1 " + QByteArray(1000000, '{') + "x", "x"},
         {"unbalanced closing braces", R"({\rtf1 a}}} b})", "a"},
         {"\\bin longer than the file", R"({\rtf1 a{\pict\pngblip\bin999999999999 xyz}b})",
@@ -516,6 +526,9 @@ TEST(RtfReaderTest, SurvivesDamagedInput) {
         {"huge numbers",
          R"({\rtf1\fs99999999999999\li-99999999999\sl2147483648{\uc99999999\u99999999999 skipped}\u-99999999999 ab\f99999999999 c})",
          "bc"},
+        {"huge table measures",
+         R"({\rtf1\trowd\trleft-99999999999\trgaph99999999999\cellx99999999999\cellx-99999999999\intbl x\cell y\cell\row})",
+         "\nx\ny\n"},
         {"\\cell and \\row outside tables", R"({\rtf1 a\row b\cell c\nestrow})", "ab\n\nc"},
         {"random bytes", garbage, QString()},
     };
@@ -526,6 +539,28 @@ TEST(RtfReaderTest, SurvivesDamagedInput) {
         if (!c.text.isNull()) {
             EXPECT_EQ(document.toPlainText(), c.text);
         }
+    }
+}
+
+TEST(RtfReaderTest, LongParagraphsTablesAndListsReadInLinearTime) {
+    // Each of these took minutes when every insertion, row or list item cost time in
+    // proportion to what was already there.
+    QByteArray paragraph = "{\\rtf1 ";
+    for (int i = 0; i < 20000; ++i)
+        paragraph += "a {\\b b} ";
+    QByteArray table = "{\\rtf1 ";
+    for (int i = 0; i < 5000; ++i)
+        table += "\\trowd\\clvmgf\\cellx100\\cellx200\\pard\\intbl a\\cell b\\cell\\row\n";
+    QByteArray list = "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}"
+                      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1 ";
+    for (int i = 0; i < 30000; ++i)
+        list += "item\\par\n";
+    for (const QByteArray& rtf : {paragraph, table, list}) {
+        QElapsedTimer timer;
+        timer.start();
+        QTextDocument document;
+        EXPECT_TRUE(RtfReader::read(rtf + "}", &document));
+        EXPECT_LT(timer.elapsed(), 10000);
     }
 }
 
@@ -554,6 +589,7 @@ void expectSameCharFormat(const QTextCharFormat& a, const QTextCharFormat& b) {
         return;
     }
     EXPECT_EQ(a.fontFamilies(), b.fontFamilies());
+    EXPECT_EQ(a.property(QTextFormat::FontStyleHint), b.property(QTextFormat::FontStyleHint));
     EXPECT_EQ(a.fontPointSize(), b.fontPointSize());
     EXPECT_EQ(a.fontWeight(), b.fontWeight());
     EXPECT_EQ(a.fontItalic(), b.fontItalic());
@@ -616,7 +652,8 @@ void expectSameDocument(const QTextDocument& a, const QTextDocument& b) {
             a.resource(QTextDocument::ImageResource, QUrl(imagesA[i].name())).value<QImage>();
         const QImage ib =
             b.resource(QTextDocument::ImageResource, QUrl(imagesB[i].name())).value<QImage>();
-        EXPECT_EQ(ia.convertToFormat(QImage::Format_RGB32), ib.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(ia.convertToFormat(QImage::Format_RGB32),
+                  ib.convertToFormat(QImage::Format_RGB32));
     }
 }
 
@@ -626,12 +663,8 @@ TEST(RtfReaderTest, DocumentsSurviveWritingAndReadingBack) {
         QByteArray rtf;
     };
     const Case cases[] = {
-        {"letter", kLetter},
-        {"Word lists", kWordLists},
-        {"WordPad lists", kWordPadLists},
-        {"table", kTable},
-        {"picture", pictureDocument()},
-        {"Cyrillic and Unicode", kCyrillic},
+        {"letter", kLetter}, {"Word lists", kWordLists},     {"WordPad lists", kWordPadLists},
+        {"table", kTable},   {"picture", pictureDocument()}, {"Cyrillic and Unicode", kCyrillic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -134,18 +134,17 @@ TEST(RtfWriterTest, ParagraphFormatsReadBack) {
         blockFormat([](QTextBlockFormat& f) {
             f.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
         }),
-        blockFormat([](QTextBlockFormat& f) { f.setLineHeight(20, QTextBlockFormat::FixedHeight); }),
-        blockFormat([](QTextBlockFormat& f) {
-            f.setLineHeight(18, QTextBlockFormat::MinimumHeight);
-        }),
+        blockFormat(
+            [](QTextBlockFormat& f) { f.setLineHeight(20, QTextBlockFormat::FixedHeight); }),
+        blockFormat(
+            [](QTextBlockFormat& f) { f.setLineHeight(18, QTextBlockFormat::MinimumHeight); }),
         blockFormat([](QTextBlockFormat& f) {
             f.setTabPositions({QTextOption::Tab(40, QTextOption::LeftTab),
                                QTextOption::Tab(200, QTextOption::RightTab)});
         }),
         blockFormat([](QTextBlockFormat& f) { f.setLayoutDirection(Qt::RightToLeft); }),
-        blockFormat([](QTextBlockFormat& f) {
-            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        }),
+        blockFormat(
+            [](QTextBlockFormat& f) { f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore); }),
     };
     QTextDocument document;
     QTextCursor cursor(&document);
@@ -220,8 +219,9 @@ TEST(RtfWriterTest, TablesReadBackWithWidthsMergesAndNesting) {
     QTextTable* table = cursor.insertTable(3, 3, format);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column)
-            table->cellAt(row, column).firstCursorPosition().insertText(
-                QString("c%1%2").arg(row).arg(column));
+            table->cellAt(row, column)
+                .firstCursorPosition()
+                .insertText(QString("c%1%2").arg(row).arg(column));
     }
     QTextTableCellFormat shaded;
     shaded.setBackground(QColor(1, 2, 3));
@@ -294,7 +294,8 @@ TEST(RtfWriterTest, ImagesAreWrittenFromTheirResources) {
 
         QTextDocument read;
         ASSERT_TRUE(RtfReader::read(rtf, &read));
-        const QTextCharFormat format = read.find(QString(QChar::ObjectReplacementCharacter)).charFormat();
+        const QTextCharFormat format =
+            read.find(QString(QChar::ObjectReplacementCharacter)).charFormat();
         ASSERT_TRUE(format.isImageFormat());
         EXPECT_EQ(format.toImageFormat().width(), c.readSize.width());
         EXPECT_EQ(format.toImageFormat().height(), c.readSize.height());

@@ -15,15 +15,17 @@ bool isPlaceholder(QChar c) {
 
 void RtfListTable::beginList() {
     m_lists.append(List());
+    m_levelOpen = false;
 }
 
 void RtfListTable::setListId(int id) {
-    if (!m_lists.isEmpty())
-        m_lists.last().id = id;
+    if (!m_lists.isEmpty() && !m_listById.contains(id))
+        m_listById.insert(id, m_lists.size() - 1);
 }
 
 void RtfListTable::beginLevel() {
-    if (!m_lists.isEmpty() && m_lists.last().levels.size() < kMaxLevels)
+    m_levelOpen = !m_lists.isEmpty() && m_lists.last().levels.size() < kMaxLevels;
+    if (m_levelOpen)
         m_lists.last().levels.append(Level());
 }
 
@@ -38,37 +40,33 @@ void RtfListTable::setLevelText(const QString& text) {
 }
 
 void RtfListTable::beginOverride() {
-    m_overrides.append(Override());
+    m_overrideListIds.append(0);
 }
 
 void RtfListTable::setOverrideListId(int id) {
-    if (!m_overrides.isEmpty())
-        m_overrides.last().listId = id;
+    if (!m_overrideListIds.isEmpty())
+        m_overrideListIds.last() = id;
 }
 
 void RtfListTable::setOverrideNumber(int number) {
-    if (!m_overrides.isEmpty())
-        m_overrides.last().number = number;
+    if (!m_overrideListIds.isEmpty() && !m_overrideByNumber.contains(number))
+        m_overrideByNumber.insert(number, m_overrideListIds.size() - 1);
 }
 
 RtfListTable::Level* RtfListTable::currentLevel() {
-    // A tenth level of a list is dropped by beginLevel; its settings must not reach the ninth.
-    if (m_lists.isEmpty() || m_lists.last().levels.isEmpty())
-        return nullptr;
-    return &m_lists.last().levels.last();
+    return m_levelOpen ? &m_lists.last().levels.last() : nullptr;
 }
 
 std::optional<QTextListFormat> RtfListTable::format(int override, int level) const {
-    const auto found = std::find_if(m_overrides.cbegin(), m_overrides.cend(),
-                                    [&](const Override& o) { return o.number == override; });
-    if (found == m_overrides.cend())
+    const auto found = m_overrideByNumber.constFind(override);
+    if (found == m_overrideByNumber.cend())
         return std::nullopt;
-    const auto list = std::find_if(m_lists.cbegin(), m_lists.cend(),
-                                   [&](const List& l) { return l.id == found->listId; });
-    if (list == m_lists.cend() || list->levels.isEmpty())
+    const auto list = m_listById.constFind(m_overrideListIds[*found]);
+    if (list == m_listById.cend() || m_lists[*list].levels.isEmpty())
         return std::nullopt;
-    const int index = std::clamp(level, 0, int(list->levels.size()) - 1);
-    const Level& definition = list->levels[index];
+    const QList<Level>& levels = m_lists[*list].levels;
+    const int index = std::clamp(level, 0, int(levels.size()) - 1);
+    const Level& definition = levels[index];
     if (definition.numberFormat == kNoNumberFormat)
         return std::nullopt;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTextListFormat>
@@ -36,16 +37,18 @@ private:
         QString text;
     };
     struct List {
-        int id = 0;
         QList<Level> levels;
-    };
-    struct Override {
-        int listId = 0;
-        int number = 0;
     };
 
     Level* currentLevel();
 
     QList<List> m_lists;
-    QList<Override> m_overrides;
+    // False after a level beyond kMaxLevels, whose settings are dropped.
+    bool m_levelOpen = false;
+    // The list id of each \listoverride.
+    QList<int> m_overrideListIds;
+    // Every paragraph looks its list up, so lookups are by hash; the first definition of an
+    // id or number wins.
+    QHash<int, qsizetype> m_listById;
+    QHash<int, qsizetype> m_overrideByNumber;
 };

@@ -44,22 +44,18 @@ void RtfPicture::appendHex(QByteArrayView text) {
             m_pendingNibble = -1;
         }
     }
-    append(bytes);
+    appendBinary(bytes);
 }
 
 void RtfPicture::appendBinary(QByteArrayView data) {
-    if (!m_truncated)
-        append(data);
-}
-
-bool RtfPicture::append(QByteArrayView data) {
+    if (m_truncated)
+        return;
     if (m_data.size() + data.size() > kMaxDataSize) {
         m_truncated = true;
         m_data.clear();
-        return false;
+        return;
     }
     m_data.append(data);
-    return true;
 }
 
 QImage RtfPicture::decode() const {

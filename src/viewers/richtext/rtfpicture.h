@@ -25,8 +25,6 @@ public:
     void appendHex(QByteArrayView text);
     void appendBinary(QByteArrayView data);
 
-    qsizetype dataSize() const { return m_data.size(); }
-
     // The decoded PNG or JPEG; null for other kinds and for broken or oversized data.
     QImage decode() const;
     // The size to show the picture at in pixels: the goal size, else the stored size, else the
@@ -36,8 +34,6 @@ public:
     static QImage placeholder(QSize size);
 
 private:
-    bool append(QByteArrayView data);
-
     Kind m_kind = Kind::Unknown;
     int m_width = 0;
     int m_height = 0;

@@ -430,8 +430,13 @@ bool producesContent(Keyword keyword) {
 constexpr double kTwipsPerPixel = 15.0;
 constexpr int kMaxTwips = 31680;
 constexpr int kMaxTabs = 64;
+constexpr int kDefaultTab = 720;
 // Decoded pictures beyond this total are shown as placeholders.
-constexpr qsizetype kMaxPictureBytes = 512 * 1024 * 1024;
+constexpr qsizetype kMaxPictureBytes = 256 * 1024 * 1024;
+constexpr int kSmallPlaceholder = 16;
+// Adding an item to a QTextList touches every item already in it. Longer lists go on in a new
+// QTextList, where numbers start again: the price of reading them in linear time.
+constexpr int kMaxListItems = 1000;
 
 double pixels(int twips) {
     return std::clamp(twips, -kMaxTwips, kMaxTwips) / kTwipsPerPixel;
@@ -514,24 +519,40 @@ QString hyperlinkTarget(const QString& instruction) {
 } // namespace
 
 bool RtfReader::read(const QByteArray& rtf, QTextDocument* document, QString* error) {
+    Q_ASSERT(document);
     if (!looksLikeRtf(rtf)) {
         if (error)
-            *error = QCoreApplication::translate("RtfReader", "The file is not in Rich Text Format.");
+            *error =
+                QCoreApplication::translate("RtfReader", "The file is not in Rich Text Format.");
         return false;
     }
     // Undo records of every insertion would only cost memory.
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
+    // One edit block for the whole file: outside one, each insertion lays out its paragraph
+    // again to place the cursor, which is quadratic in the length of a paragraph.
+    QTextCursor edit(document);
+    edit.beginEditBlock();
     RtfReader reader(document);
     reader.parse(rtf);
+    edit.endEditBlock();
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
     return true;
 }
 
 RtfReader::RtfReader(QTextDocument* document)
-    : m_document(document), m_cursor(document), m_stack{RtfGroupState{}} {}
+    : m_document(document), m_cursor(document), m_stack{RtfGroupState{}} {
+    // A document keeps its text option through clear(); RTF's tab stops default to half an inch.
+    setDefaultTab(kDefaultTab);
+}
+
+void RtfReader::setDefaultTab(int twips) {
+    QTextOption option = m_document->defaultTextOption();
+    option.setTabStopDistance(pixels(twips));
+    m_document->setDefaultTextOption(option);
+}
 
 void RtfReader::parse(QByteArrayView rtf) {
     RtfTokenizer tokenizer(rtf);
@@ -552,6 +573,7 @@ void RtfReader::parse(QByteArrayView rtf) {
     }
     if (m_paragraphOpen)
         applyBlockFormat();
+    m_tables.setDepth(0, m_cursor);
 }
 
 bool RtfReader::handle(const RtfToken& token) {
@@ -666,9 +688,21 @@ void RtfReader::setDestination(Destination destination) {
     RtfGroupState& s = state();
     s.destination = destination;
     s.ownsDestination = true;
-    m_collected.clear();
-    if (destination == Destination::ListText)
+    // Skipped groups inside a collected one, such as Word's \datafield in a \fldinst, leave
+    // the collected text alone.
+    switch (destination) {
+    case Destination::FieldInstruction:
+    case Destination::LevelText:
+    case Destination::PnTextBefore:
+    case Destination::PnTextAfter:
+        m_collected.clear();
+        break;
+    case Destination::ListText:
         m_listText.clear();
+        break;
+    default:
+        break;
+    }
 }
 
 bool RtfReader::collectsText() const {
@@ -734,11 +768,8 @@ void RtfReader::controlWord(const RtfToken& token) {
         m_defaultFont = param;
         break;
     case Keyword::DefaultTab:
-        if (param > 0) {
-            QTextOption option = m_document->defaultTextOption();
-            option.setTabStopDistance(pixels(param));
-            m_document->setDefaultTextOption(option);
-        }
+        if (param > 0)
+            setDefaultTab(param);
         break;
 
     case Keyword::SkipDestination:
@@ -1244,9 +1275,9 @@ void RtfReader::insertText(const QString& text) {
 
 void RtfReader::insertPicture() {
     QImage image = m_picture.decode();
-    m_pictureBytes += image.sizeInBytes();
-    if (m_pictureBytes > kMaxPictureBytes)
+    if (m_pictureBytes + image.sizeInBytes() > kMaxPictureBytes)
         image = QImage();
+    m_pictureBytes += image.sizeInBytes();
     const QSizeF size = m_picture.displaySize(image);
     QString name;
     if (image.isNull()) {
@@ -1264,12 +1295,20 @@ void RtfReader::insertPicture() {
 }
 
 QString RtfReader::placeholderName(QSize size) {
-    QString& name = m_placeholders[{size.width(), size.height()}];
-    if (name.isEmpty()) {
-        name = QStringLiteral("rtf-placeholder:%1x%2").arg(size.width()).arg(size.height());
-        m_document->addResource(QTextDocument::ImageResource, QUrl(name),
-                                RtfPicture::placeholder(size));
-    }
+    const auto found = m_placeholders.find({size.width(), size.height()});
+    if (found != m_placeholders.end())
+        return found->second;
+    // Every picture size gets a box of its own, so that the frame stays sharp, until the
+    // picture budget runs out; then one small box is stretched.
+    const QImage box = RtfPicture::placeholder(size);
+    const bool small = size == QSize(kSmallPlaceholder, kSmallPlaceholder);
+    if (!small && m_pictureBytes + box.sizeInBytes() > kMaxPictureBytes)
+        return placeholderName({kSmallPlaceholder, kSmallPlaceholder});
+    const QString name =
+        QStringLiteral("rtf-placeholder:%1x%2").arg(size.width()).arg(size.height());
+    m_document->addResource(QTextDocument::ImageResource, QUrl(name), box);
+    m_pictureBytes += box.sizeInBytes();
+    m_placeholders.emplace(std::pair{size.width(), size.height()}, name);
     return name;
 }
 
@@ -1340,7 +1379,7 @@ void RtfReader::applyBlockFormat() {
     const RtfGroupState& s = state();
     const bool fromTable = s.listOverride > 0 && m_listTable.format(s.listOverride, s.listLevel);
     QPointer<QTextList>& target = fromTable ? m_lists[{s.listOverride, s.listLevel}] : m_pnList;
-    if (target && target->format().style() == list->style())
+    if (target && target->format().style() == list->style() && target->count() < kMaxListItems)
         target->add(m_cursor.block());
     else
         target = m_cursor.createList(*list);

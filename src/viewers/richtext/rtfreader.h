@@ -52,6 +52,7 @@ private:
 
     explicit RtfReader(QTextDocument* document);
 
+    void setDefaultTab(int twips);
     void parse(QByteArrayView rtf);
     // Returns false once the outermost group has closed.
     bool handle(const RtfToken& token);
@@ -112,7 +113,7 @@ private:
     QByteArray m_pendingBytes;
     int m_pendingCodePage = 0;
     QString m_pendingText;
-    // Text of destinations that are read as a whole: field instructions, list texts.
+    // Text of destinations read as a whole: field instructions, list level texts, \pn texts.
     QString m_collected;
 
     std::map<int, Font> m_fonts;

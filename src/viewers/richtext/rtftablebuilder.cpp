@@ -22,6 +22,10 @@ void RtfTableBuilder::resetRow() {
     m_borderOfTable = false;
 }
 
+void RtfTableBuilder::setLeft(int twips) {
+    m_row.left = std::clamp(twips, -kMaxTwips, kMaxTwips);
+}
+
 void RtfTableBuilder::setCellVerticalMerge(bool continuation) {
     m_row.pending.vertical = continuation ? Merge::Continuation : Merge::First;
 }
@@ -54,19 +58,26 @@ bool RtfTableBuilder::setDepth(int depth, QTextCursor& cursor) {
     depth = std::clamp(depth, 0, kMaxDepth);
     bool moved = false;
     while (m_levels.size() > depth) {
-        QTextCursor after = m_levels.takeLast().table->lastCursorPosition();
-        after.movePosition(QTextCursor::NextBlock);
-        cursor = after;
+        Level level = m_levels.takeLast();
+        closeTable(level, cursor);
         moved = true;
     }
     while (m_levels.size() < depth) {
         if (!m_levels.isEmpty())
             enterCell(cursor);
-        // A nested row is described only after its cells, so it starts with one column.
-        const int columns = m_levels.isEmpty() ? int(m_row.cells.size()) : 1;
         Level level;
-        level.table = cursor.insertTable(1, std::clamp(columns, 1, kMaxColumns));
-        applyTableFormat(level);
+        level.format.setCellSpacing(0);
+        level.format.setCellPadding(0);
+        level.format.setBorderCollapse(true);
+        level.format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        level.format.setBorder(0);
+        // A nested row is described only after its cells, so it starts with one column.
+        if (m_levels.isEmpty()) {
+            level.columns = std::clamp(int(m_row.cells.size()), 1, kMaxColumns);
+            updateTableFormat(level);
+        }
+        level.verticalStart.fill(-1, level.columns);
+        level.table = cursor.insertTable(1, level.columns, level.format);
         cursor = level.table->cellAt(0, 0).firstCursorPosition();
         m_levels.append(level);
         moved = true;
@@ -79,14 +90,21 @@ bool RtfTableBuilder::enterCell(QTextCursor& cursor) {
         return false;
     Level& level = m_levels.last();
     if (level.rowDone) {
-        level.table->appendRows(1);
         ++level.row;
+        if (level.row >= level.rows) {
+            const int added = std::max(1, level.rows / 2);
+            level.table->appendRows(added);
+            level.rows += added;
+        }
         level.column = 0;
         level.rowDone = false;
         level.cellPending = false;
     } else if (level.cellPending) {
-        if (level.column >= level.table->columns())
+        if (level.column >= level.columns) {
             level.table->appendColumns(1);
+            ++level.columns;
+            level.verticalStart.append(-1);
+        }
         level.cellPending = false;
     } else {
         return false;
@@ -110,53 +128,40 @@ void RtfTableBuilder::endRow(const QList<QColor>& colors) {
     if (m_levels.isEmpty() || m_levels.last().rowDone)
         return;
     Level& level = m_levels.last();
-    applyTableFormat(level);
+    updateTableFormat(level);
     applyCellFormats(level, colors);
-    applyMerges(level);
+    collectMerges(level);
     level.rowDone = true;
     level.cellPending = false;
 }
 
-void RtfTableBuilder::applyTableFormat(Level& level) {
-    QTextTableFormat format = level.table->format();
-    format.setCellSpacing(0);
-    format.setCellPadding(0);
-    format.setBorderCollapse(true);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+void RtfTableBuilder::updateTableFormat(Level& level) const {
+    QTextTableFormat& format = level.format;
     format.setAlignment(m_row.alignment);
     // Rows without borders of their own do not take away the borders of earlier rows.
     if (m_row.borders)
         format.setBorder(std::max(1.0, pixels(m_row.borderWidth)));
-    else if (level.widthCells == 0)
-        format.setBorder(0);
 
     const QList<Cell>& cells = m_row.cells;
     if (!cells.isEmpty() && cells.size() >= level.widthCells) {
         QList<QTextLength> widths;
         int left = std::min(m_row.left, cells.front().right);
-        for (int i = 0; i < level.table->columns(); ++i) {
-            if (i < cells.size()) {
-                widths.append(
-                    QTextLength(QTextLength::FixedLength, std::max(1.0, pixels(cells[i].right - left))));
-                left = cells[i].right;
-            } else {
-                widths.append(QTextLength());
-            }
+        for (const Cell& cell : cells) {
+            widths.append(
+                QTextLength(QTextLength::FixedLength, std::max(1.0, pixels(cell.right - left))));
+            left = cell.right;
         }
         format.setColumnWidthConstraints(widths);
         level.widthCells = int(cells.size());
     }
-    level.table->setFormat(format);
 }
 
-void RtfTableBuilder::applyCellFormats(const Level& level, const QList<QColor>& colors) {
+void RtfTableBuilder::applyCellFormats(const Level& level, const QList<QColor>& colors) const {
     // \trgaph is space at the sides of cell text only; Qt's table padding would add it above
     // and below too.
     const double gap = std::max(0.0, pixels(m_row.gap >= 0 ? m_row.gap : kDefaultGap));
-    for (int column = 0; column < level.table->columns(); ++column) {
+    for (int column = 0; column < level.columns; ++column) {
         QTextTableCell cell = level.table->cellAt(level.row, column);
-        if (!cell.isValid() || cell.row() != level.row || cell.column() != column)
-            continue;
         QTextTableCellFormat format = cell.format().toTableCellFormat();
         format.setLeftPadding(gap);
         format.setRightPadding(gap);
@@ -167,21 +172,65 @@ void RtfTableBuilder::applyCellFormats(const Level& level, const QList<QColor>& 
     }
 }
 
-void RtfTableBuilder::applyMerges(const Level& level) {
+void RtfTableBuilder::collectMerges(Level& level) const {
+    const QList<Cell>& cells = m_row.cells;
+    int start = -1;
+    for (int column = 0; column <= level.columns; ++column) {
+        const bool inRow = column < level.columns && column < cells.size();
+        const Merge merge = inRow ? cells[column].horizontal : Merge::None;
+        if (merge == Merge::Continuation && start < 0 && column > 0)
+            start = column - 1;
+        if (merge != Merge::Continuation && start >= 0) {
+            if (column - 1 > start)
+                level.horizontalMerges.append({level.row, start, 1, column - start});
+            start = -1;
+        }
+        if (merge == Merge::First)
+            start = column;
+    }
+    for (int column = 0; column < level.columns; ++column) {
+        const Merge merge = column < cells.size() ? cells[column].vertical : Merge::None;
+        int& first = level.verticalStart[column];
+        if (merge == Merge::Continuation) {
+            // A continuation without a first cell joins the cell above.
+            if (first < 0 && level.row > 0)
+                first = level.row - 1;
+            continue;
+        }
+        closeVerticalMerge(level, column, level.row - 1);
+        if (merge == Merge::First)
+            first = level.row;
+    }
+}
+
+void RtfTableBuilder::closeVerticalMerge(Level& level, int column, int lastRow) {
+    int& first = level.verticalStart[column];
+    if (first >= 0 && lastRow > first)
+        level.verticalMerges.append({first, column, lastRow - first + 1, 1});
+    first = -1;
+}
+
+void RtfTableBuilder::closeTable(Level& level, QTextCursor& cursor) const {
     QTextTable* table = level.table;
-    const int count = std::min(int(m_row.cells.size()), table->columns());
-    for (int column = 0; column < count; ++column) {
-        if (m_row.cells[column].vertical != Merge::Continuation || level.row == 0)
-            continue;
-        const QTextTableCell above = table->cellAt(level.row - 1, column);
-        if (above.isValid() && above.column() == column)
-            table->mergeCells(above.row(), column, level.row - above.row() + 1, above.columnSpan());
+    const int used = level.row + 1;
+    if (level.rows > used)
+        table->removeRows(used, level.rows - used);
+    for (int column = 0; column < level.columns; ++column)
+        closeVerticalMerge(level, column, level.row);
+    // Horizontal merges first: a vertical merge then takes the width its first cell has.
+    for (const Span& span : level.horizontalMerges)
+        table->mergeCells(span.row, span.column, span.rows, span.columns);
+    for (const Span& span : level.verticalMerges) {
+        const QTextTableCell first = table->cellAt(span.row, span.column);
+        if (first.row() == span.row && first.column() == span.column)
+            table->mergeCells(span.row, span.column, span.rows, first.columnSpan());
     }
-    for (int column = 1; column < count; ++column) {
-        if (m_row.cells[column].horizontal != Merge::Continuation)
-            continue;
-        const QTextTableCell start = table->cellAt(level.row, column - 1);
-        if (start.isValid() && start.row() == level.row && start.rowSpan() == 1)
-            table->mergeCells(level.row, start.column(), 1, column - start.column() + 1);
+    QList<QTextLength> widths = level.format.columnWidthConstraints();
+    if (!widths.isEmpty()) {
+        widths.resize(level.columns);
+        level.format.setColumnWidthConstraints(widths);
     }
+    table->setFormat(level.format);
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
 }

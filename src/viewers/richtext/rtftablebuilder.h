@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QTextTableFormat>
 #include <Qt>
 
 class QTextCursor;
@@ -10,6 +11,10 @@ class QTextTable;
 // Turns RTF's rows of \intbl paragraphs into QTextTables. RTF describes a row (\trowd, \cellx)
 // before or after its cells and never says where a table ends, so tables are opened when
 // table text arrives, grown cell by cell, and closed when text at a lower nesting depth comes.
+//
+// QTextTable rebuilds its cell grid after every change of its structure, so rows are added in
+// growing batches and merges and the table format wait until the table closes; otherwise long
+// tables would take quadratic time.
 class RtfTableBuilder {
 public:
     // Word allows 63 columns; more would only make a hostile file slow.
@@ -19,7 +24,7 @@ public:
     // Row definition: reset by \trowd, read when the row ends.
     void resetRow();
     void setGap(int twips) { m_row.gap = twips; }
-    void setLeft(int twips) { m_row.left = twips; }
+    void setLeft(int twips);
     void setAlignment(Qt::Alignment alignment) { m_row.alignment = alignment; }
     void setCellBackground(int colorIndex) { m_row.pending.background = colorIndex; }
     void setCellVerticalMerge(bool continuation);
@@ -38,7 +43,8 @@ public:
     // row or column it needs. Returns whether the cursor moved.
     bool enterCell(QTextCursor& cursor);
     void endCell();
-    // Applies the row definition to the row just finished: widths, borders, shading, merges.
+    // Takes widths, borders, shading and merges from the row definition of the row just
+    // finished.
     void endRow(const QList<QColor>& colors);
 
 private:
@@ -58,19 +64,36 @@ private:
         bool borders = false;
         int borderWidth = 0;
     };
+    struct Span {
+        int row = 0;
+        int column = 0;
+        int rows = 1;
+        int columns = 1;
+    };
     struct Level {
         QTextTable* table = nullptr;
+        QTextTableFormat format;
+        // The table's size including spare rows, kept here since asking the table rebuilds
+        // its grid.
+        int rows = 1;
+        int columns = 1;
         int row = 0;
         int column = 0;
         bool cellPending = false;
         bool rowDone = false;
         // How many \cellx the widths were taken from; wider rows replace them.
         int widthCells = 0;
+        QList<Span> horizontalMerges;
+        // Per column, the first row of a vertical merge still open, or -1.
+        QList<int> verticalStart;
+        QList<Span> verticalMerges;
     };
 
-    void applyTableFormat(Level& level);
-    void applyCellFormats(const Level& level, const QList<QColor>& colors);
-    void applyMerges(const Level& level);
+    void updateTableFormat(Level& level) const;
+    void applyCellFormats(const Level& level, const QList<QColor>& colors) const;
+    void collectMerges(Level& level) const;
+    static void closeVerticalMerge(Level& level, int column, int lastRow);
+    void closeTable(Level& level, QTextCursor& cursor) const;
 
     Row m_row;
     bool m_borderOfTable = false;

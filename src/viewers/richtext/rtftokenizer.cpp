@@ -13,7 +13,8 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-RtfToken token(RtfToken::Type type, QByteArrayView data = {}, int param = 0, bool hasParam = false) {
+RtfToken token(RtfToken::Type type, QByteArrayView data = {}, int param = 0,
+               bool hasParam = false) {
     return RtfToken{type, data, param, hasParam};
 }
 
@@ -72,7 +73,8 @@ RtfToken RtfTokenizer::readControl() {
     const qsizetype nameStart = m_pos;
     while (m_pos < m_input.size() && isLetter(m_input[m_pos]))
         ++m_pos;
-    RtfToken word = token(RtfToken::Type::ControlWord, m_input.sliced(nameStart, m_pos - nameStart));
+    RtfToken word =
+        token(RtfToken::Type::ControlWord, m_input.sliced(nameStart, m_pos - nameStart));
 
     bool negative = false;
     if (m_pos + 1 < m_input.size() && m_input[m_pos] == '-' && isDigit(m_input[m_pos + 1])) {
@@ -91,7 +93,8 @@ RtfToken RtfTokenizer::readControl() {
         ++m_pos;
 
     if (word.data == QByteArrayView("bin")) {
-        const qsizetype length = std::min<qsizetype>(std::max(word.param, 0), m_input.size() - m_pos);
+        const qsizetype length =
+            std::min<qsizetype>(std::max(word.param, 0), m_input.size() - m_pos);
         word.type = RtfToken::Type::Binary;
         word.data = m_input.sliced(m_pos, length);
         m_pos += length;

@@ -104,7 +104,7 @@ QImage resourceImage(const QTextDocument& document, const QString& name) {
 } // namespace
 
 QByteArray RtfWriter::write(const QTextDocument& document) {
-    return RtfWriter(document).document();
+    return RtfWriter(document).writeDocument();
 }
 
 RtfWriter::RtfWriter(const QTextDocument& document) : m_document(document) {
@@ -113,7 +113,7 @@ RtfWriter::RtfWriter(const QTextDocument& document) : m_document(document) {
     m_fonts.append({font.family(), font.styleHint()});
 }
 
-QByteArray RtfWriter::document() {
+QByteArray RtfWriter::writeDocument() {
     // The body is written first: it finds the fonts, colours and lists the header lists.
     writeFrame(m_document.rootFrame(), 0);
     return header() + m_body + "}\n";
@@ -283,7 +283,8 @@ QByteArray RtfWriter::rowDefinition(const QTextTable* table, int row) {
         out += "\\trqr";
     QByteArray border;
     if (format.border() > 0) {
-        const QByteArray line = "\\brdrs" + word("brdrw", std::clamp(twips(format.border()), 1, 255));
+        const QByteArray line =
+            "\\brdrs" + word("brdrw", std::clamp(twips(format.border()), 1, 255));
         border = "\\clbrdrt" + line + "\\clbrdrl" + line + "\\clbrdrb" + line + "\\clbrdrr" + line;
     }
     const QList<int> edges = columnEdges(table);
@@ -338,11 +339,13 @@ void RtfWriter::writeBlockFormat(const QTextBlock& block, int depth) {
         m_body += word("ls", listIndex(list) + 1) +
                   word("ilvl", std::clamp(list->format().indent() - 1, 0, 8));
     }
-    m_body += word("li", twips(left)) + word("ri", twips(format.rightMargin())) + word("fi", first) +
-              word("sb", twips(format.topMargin())) + word("sa", twips(format.bottomMargin()));
+    m_body += word("li", twips(left)) + word("ri", twips(format.rightMargin())) +
+              word("fi", first) + word("sb", twips(format.topMargin())) +
+              word("sa", twips(format.bottomMargin()));
     switch (format.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
-        m_body += word("sl", int(std::lround(format.lineHeight() * 240.0 / 100.0))) + "\\slmult1";
+        m_body += word("sl", int(std::lround(std::clamp(format.lineHeight(), 1.0, 1e4) * 2.4))) +
+                  "\\slmult1";
         break;
     case QTextBlockFormat::FixedHeight:
         m_body += word("sl", -twips(format.lineHeight())) + "\\slmult0";
@@ -394,9 +397,9 @@ void RtfWriter::writeFragments(const QTextBlock& block) {
             if (!link.isEmpty()) {
                 QString target = link;
                 target.replace(u'"', QLatin1String("%22"));
-                const QByteArray argument =
-                    target.startsWith(u'#') ? "\\\\l \"" + escaped(target.mid(1)) + "\""
-                                            : "\"" + escaped(target) + "\"";
+                const QByteArray argument = target.startsWith(u'#')
+                                                ? "\\\\l \"" + escaped(target.mid(1)) + "\""
+                                                : "\"" + escaped(target) + "\"";
                 m_body += "{\\field{\\*\\fldinst HYPERLINK " + argument + "}{\\fldrslt ";
             }
         }
@@ -422,7 +425,8 @@ void RtfWriter::writeCharFormat(const QTextCharFormat& format) {
         points = m_document.defaultFont().pointSizeF();
     if (points <= 0)
         points = 12;
-    m_body += word("fs", int(std::lround(points * 2)));
+    // \fs counts half-points, up to Word's largest size.
+    m_body += word("fs", int(std::lround(std::clamp(points, 0.5, 1638.0) * 2)));
     if (format.fontWeight() >= QFont::DemiBold)
         m_body += "\\b";
     if (format.fontItalic())
@@ -516,14 +520,17 @@ QByteArray RtfWriter::escaped(const QString& text) {
 }
 
 int RtfWriter::fontIndex(const QTextCharFormat& format) {
-    QString family = format.fontFamilies().toStringList().value(0);
+    const QString family = format.fontFamilies().toStringList().value(0);
     if (family.isEmpty())
         return 0;
     const auto found = std::find_if(m_fonts.cbegin(), m_fonts.cend(),
                                     [&](const Font& font) { return font.family == family; });
     if (found != m_fonts.cend())
         return int(found - m_fonts.cbegin());
-    m_fonts.append({family, format.fontStyleHint()});
+    // An unset hint reads as QFont::Helvetica, which would make every font sans-serif.
+    const QFont::StyleHint hint =
+        format.hasProperty(QTextFormat::FontStyleHint) ? format.fontStyleHint() : QFont::AnyStyle;
+    m_fonts.append({family, hint});
     return int(m_fonts.size()) - 1;
 }
 

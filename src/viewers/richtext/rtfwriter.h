@@ -14,9 +14,9 @@ class QTextImageFormat;
 class QTextList;
 class QTextTable;
 
-// Writes a QTextDocument as RTF that WordPad, Word and LibreOffice open, and that RtfReader
-// reads back to the same text and formatting. All non-ASCII text is written as \uN with a
-// one-character fallback, so the file does not depend on a code page.
+// Writes a QTextDocument as RTF laid out the way Word writes it, which RtfReader reads back to
+// the same text and formatting. All non-ASCII text is written as \uN with a one-character
+// fallback, so the file does not depend on a code page.
 class RtfWriter {
 public:
     static QByteArray write(const QTextDocument& document);
@@ -29,7 +29,7 @@ private:
 
     explicit RtfWriter(const QTextDocument& document);
 
-    QByteArray document();
+    QByteArray writeDocument();
     QByteArray header() const;
     QByteArray listTables() const;
     void writeFrame(const QTextFrame* frame, int depth);
