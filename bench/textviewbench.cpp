@@ -1,8 +1,8 @@
 // Time from "show this file" to painted text in the text view, and until the whole text is in,
 // for a text file just under the size at which files without a viewer go to the hex view.
 //   build/release/bin/textview_bench [bytes]
+#include "quiethost.h"
 #include "viewers/text/textpanel.h"
-#include "viewers/viewerhost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,26 +10,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-class QuietHost : public ViewerHost {
-public:
-    QString currentFile() const override { return m_file; }
-    void setCurrentFile(const QString& path) override { m_file = path; }
-    void ShowFileInfo(const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
-    void ReportViewerError(int) override {}
-    void PreviewCurrentFile() override {}
-    void ShowText() override {}
-    void ShowHex() override {}
-    void ShowRichText() override {}
-    QWidget* dialogParent() override { return nullptr; }
-
-    QString m_file;
-};
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

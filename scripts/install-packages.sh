@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins shared-mime-info
+    libopenjp2-7-dev
     libgtest-dev
-    imagemagick libopenjp2-tools
+    imagemagick libopenjp2-tools libtiff-tools
     xvfb xauth
 )
 

@@ -3,6 +3,7 @@
 #include "app/statuspanels.h"
 #include "viewers/hex/hexdumpcommand.h"
 #include "viewers/hex/hexpanel.h"
+#include "viewers/image/imagepanel.h"
 #include "viewers/richtext/rtfpanel.h"
 #include "viewers/text/textpanel.h"
 #include "widgets/filerowlist.h"
@@ -28,7 +29,9 @@ const QString TForm1::SupportMailAddress = QStringLiteral(LUMETRA_SUPPORT_MAIL);
 const QString TForm1::SupportMailLink = QStringLiteral("mailto:") + TForm1::SupportMailAddress;
 
 // The icon lives in this static library, whose resource initialiser the linker would drop.
-static void initResources() { Q_INIT_RESOURCE(lumetra); }
+static void initResources() {
+    Q_INIT_RESOURCE(lumetra);
+}
 
 TForm1::TForm1(const lumetra::ProgramPaths& paths, const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), m_paths(paths), m_arguments(arguments) {
@@ -89,6 +92,8 @@ void TForm1::createControls() {
     pcontent->addWidget(PanelRtf);
     PanelHex = new HexPanel(this, pcontent);
     pcontent->addWidget(PanelHex);
+    PanelImg = new ImagePanel(this, pcontent);
+    pcontent->addWidget(PanelImg);
     HexDump = new HexDumpCommand(this, this);
 
     Splitter1->setSizes({225, 1000});

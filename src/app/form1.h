@@ -28,6 +28,7 @@ class QTreeView;
 class FileRowList;
 class HexDumpCommand;
 class HexPanel;
+class ImagePanel;
 class RtfPanel;
 class TextPanel;
 class ShellCombo;
@@ -60,7 +61,11 @@ public:
     void SetPreviewEnabled(bool flag);
     void ShowFileInfo(const QString& path) override;
     void SetStatusPanel(int index, const QString& text) override;
+    void SetStatusText(int index, const QString& text) override;
     void ReportViewerError(int code) override;
+    void ShowBlankNotice(const QString& text) override;
+    void bringToFront(QWidget* panel) override;
+    void setShownKind(lumetra::ViewerKind kind) override { ShownKind = kind; }
 
     // Viewer entries; each content panel connects here as it lands.
     void ShowImage(lumetra::ImageLoader loader, int page, int format);
@@ -127,7 +132,6 @@ private:
     // Viewers.
     void invokeViewer(const lumetra::ViewerCall& call);
     void showViewerPending();
-    void bringToFront(QWidget* panel);
 
     // Events of the lists and the tree.
     void listSelectItem();
@@ -140,6 +144,7 @@ private:
     void filterSelect(int index);
     void applyFilterMask(const QString& mask);
     void stepActiveList(bool forward);
+    void prefetchPicture(const QString& path);
 
     // Commands.
     void HistoryFileClick(const QString& path);
@@ -192,6 +197,7 @@ public:
     TextPanel* PanelRichedit = nullptr;
     RtfPanel* PanelRtf = nullptr;
     HexPanel* PanelHex = nullptr;
+    ImagePanel* PanelImg = nullptr;
     HexDumpCommand* HexDump = nullptr;
     StatusPanels* StatusBar1 = nullptr;
 

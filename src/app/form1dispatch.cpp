@@ -1,6 +1,8 @@
 #include "app/form1.h"
 #include "app/statuspanels.h"
 #include "core/dispatch/classify.h"
+#include "loaders/localpath.h"
+#include "viewers/image/imagepanel.h"
 #include "widgets/shelltree.h"
 
 #include <QAction>
@@ -17,10 +19,6 @@ using lumetra::ViewerOperation;
 
 namespace {
 
-std::filesystem::path toPath(const QString& path) {
-    return std::filesystem::path(path.toStdString());
-}
-
 // Date and time as the status bar and the file lists show them: midnight shows the date
 // alone, a time without a date the time alone.
 QString fileTimeText(const QDateTime& time) {
@@ -35,6 +33,8 @@ QString fileTimeText(const QDateTime& time) {
 } // namespace
 
 void TForm1::PreviewCurrentFile() {
+    // A picture still decoding for an earlier selection is not shown any more.
+    PanelImg->dropPendingDecode();
     if (!PreviewEnabled || m_currentFile.isEmpty())
         return;
     try {
@@ -59,11 +59,12 @@ void TForm1::PreviewCurrentFile() {
 }
 
 void TForm1::DispatchByType() {
-    invokeViewer(lumetra::classifyFile(toPath(m_currentFile), PreviewMode::Normal, FileTypeTable));
+    invokeViewer(
+        lumetra::classifyFile(localPath(m_currentFile), PreviewMode::Normal, FileTypeTable));
 }
 
 void TForm1::ShowUnknownFile() {
-    invokeViewer(lumetra::viewerForUnknownFile(lumetra::fileSizeOrZero(toPath(m_currentFile))));
+    invokeViewer(lumetra::viewerForUnknownFile(lumetra::fileSizeOrZero(localPath(m_currentFile))));
 }
 
 void TForm1::invokeViewer(const ViewerCall& call) {
@@ -145,6 +146,16 @@ void TForm1::ShowFileInfo(const QString& path) {
 
 void TForm1::SetStatusPanel(int index, const QString& text) {
     StatusBar1->setPanel(index, text);
+}
+
+void TForm1::SetStatusText(int index, const QString& text) {
+    StatusBar1->setPanelText(index, text);
+}
+
+void TForm1::ShowBlankNotice(const QString& text) {
+    PanelBlank->setText(text);
+    bringToFront(PanelBlank);
+    ShowFileInfo(m_currentFile);
 }
 
 void TForm1::ReportViewerError(int code) {

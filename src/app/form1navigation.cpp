@@ -1,5 +1,8 @@
 #include "app/form1.h"
+#include "core/dispatch/classify.h"
 #include "core/dispatch/liststep.h"
+#include "loaders/localpath.h"
+#include "viewers/image/imagepanel.h"
 #include "widgets/filerowlist.h"
 #include "widgets/shellcombo.h"
 #include "widgets/shelllist.h"
@@ -12,14 +15,21 @@ namespace {
 
 enum Tab { FileListTab = 0, FoundFilesTab = 1, MarkedFilesTab = 2 };
 
-template <class List> void stepList(List* list, bool forward) {
+int stepIndex(int selected, int count, bool forward) {
+    return forward ? lumetra::nextItemIndex(selected, count)
+                   : lumetra::previousItemIndex(selected, count);
+}
+
+// Selects the next or previous row and gives the row after it in the same direction, the
+// one the user is likely to want next; -1 when the list is empty.
+template <class List> int stepList(List* list, bool forward) {
     const int count = list->itemCount();
     if (count == 0)
-        return;
-    const int selected = list->firstSelectedRow();
+        return -1;
+    const int selected = stepIndex(list->firstSelectedRow(), count, forward);
     list->clearSelection();
-    list->selectRow(forward ? lumetra::nextItemIndex(selected, count)
-                            : lumetra::previousItemIndex(selected, count));
+    list->selectRow(selected);
+    return stepIndex(selected, count, forward);
 }
 
 } // namespace
@@ -81,15 +91,29 @@ void TForm1::bprevClick() {
 }
 
 void TForm1::stepActiveList(bool forward) {
+    QString following;
     switch (PageControl1->currentIndex()) {
     case FileListTab:
-        stepList(list, forward);
+        following = list->path(stepList(list, forward));
         break;
     case FoundFilesTab:
-        stepList(slist, forward);
+        following = slist->caption(stepList(slist, forward));
         break;
     case MarkedFilesTab:
-        stepList(selectedlist, forward);
+        following = selectedlist->caption(stepList(selectedlist, forward));
         break;
     }
+    prefetchPicture(following);
+}
+
+// Stepping through pictures shows each at once when it was decoded while the one before was
+// looked at.
+void TForm1::prefetchPicture(const QString& path) {
+    if (path.isEmpty() || path == m_currentFile || !PreviewEnabled ||
+        CurrentMode != lumetra::PreviewMode::Normal)
+        return;
+    const auto call =
+        lumetra::classifyFile(localPath(path), lumetra::PreviewMode::Normal, FileTypeTable);
+    if (call.operation == lumetra::ViewerOperation::ShowImage)
+        PanelImg->prefetch(path, call.loader, call.page, call.format);
 }

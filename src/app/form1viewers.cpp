@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "viewers/hex/hexpanel.h"
+#include "viewers/image/imagepanel.h"
 #include "viewers/richtext/rtfpanel.h"
 #include "viewers/text/textpanel.h"
 
@@ -38,8 +39,8 @@ void TForm1::ShowRichText() {
     ShownKind = lumetra::ViewerKind::RichText;
 }
 
-void TForm1::ShowImage(lumetra::ImageLoader, int, int) {
-    showViewerPending();
+void TForm1::ShowImage(lumetra::ImageLoader loader, int page, int format) {
+    PanelImg->ShowImage(loader, page, format);
 }
 void TForm1::ShowExeReport() {
     showViewerPending();
@@ -58,7 +59,5 @@ void TForm1::ShowFax() {
 }
 
 void TForm1::showViewerPending() {
-    PanelBlank->setText("This version of Lumetra has no viewer for this kind of file yet.");
-    bringToFront(PanelBlank);
-    ShowFileInfo(m_currentFile);
+    ShowBlankNotice("This version of Lumetra has no viewer for this kind of file yet.");
 }

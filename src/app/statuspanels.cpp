@@ -20,9 +20,9 @@ void StatusPanels::setPanel(int index, const QString& text) {
     panel->setFixedWidth(panel->fontMetrics().horizontalAdvance(text) + 20);
 }
 
-void StatusPanels::clearPanel(int index) {
+void StatusPanels::setPanelText(int index, const QString& text) {
     if (index >= 0 && index < PanelCount)
-        m_panels[index]->clear();
+        m_panels[index]->setText(text);
 }
 
 QString StatusPanels::panelText(int index) const {

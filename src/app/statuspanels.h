@@ -15,8 +15,9 @@ public:
     explicit StatusPanels(QWidget* parent = nullptr);
 
     void setPanel(int index, const QString& text);
-    // Empties a panel and leaves its width as it is.
-    void clearPanel(int index);
+    // Sets or empties a panel's text and leaves its width as it is.
+    void setPanelText(int index, const QString& text);
+    void clearPanel(int index) { setPanelText(index, {}); }
     QString panelText(int index) const;
     int panelWidth(int index) const;
 

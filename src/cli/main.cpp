@@ -1,8 +1,11 @@
 #include "cli/classifycommand.h"
+#include "cli/decodecommand.h"
 #include "cli/hexdumpcommand.h"
 #include "cli/psdcommand.h"
 #include "cli/textcommand.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +28,10 @@ Commands:
                   decode the composite image of the Photoshop file FILE and print
                   "result=R width=W height=H xppm=X yppm=Y" (R is 0 or a negative error
                   code); with OUT.bmp also write the picture as a 24-bit BMP file
+  decode FILE OUT.png [--code N] [--page P]
+                  decode FILE as the image viewer does, with the loader the file-type
+                  table picks or the one of type code N, page P of a multi-page file;
+                  write it to OUT.png and print "width=W height=H pages=N depth=TEXT"
   --help          show this help
 
 The file-type table is read from ini/filetypes.txt and the code page for text that is not
@@ -55,6 +62,13 @@ int main(int argc, char* argv[]) {
         return runTextCommand(executableDirectory(argv[0]), rest);
     if (arguments[0] == "hexdump")
         return runHexDumpCommand(rest);
+    if (arguments[0] == "decode") {
+        // Qt finds its image plugins through the application object.
+        QCoreApplication application(argc, argv);
+        // The plugins' own warnings about odd but readable files would garble the output.
+        QLoggingCategory::setFilterRules("qt.gui.imageio=false");
+        return runDecodeCommand(executableDirectory(argv[0]), rest);
+    }
     if (arguments[0] == "psd")
         return runPsdCommand(rest);
     std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;

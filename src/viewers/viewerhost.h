@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dispatch/viewerkind.h"
+
 #include <QString>
 
 class QWidget;
@@ -16,8 +18,15 @@ public:
     // Status panel 0 the path, 1 the size, 2 the time; panels 3-5 cleared; the caption.
     virtual void ShowFileInfo(const QString& path) = 0;
     virtual void SetStatusPanel(int index, const QString& text) = 0;
+    // Writes a status panel without changing its width.
+    virtual void SetStatusText(int index, const QString& text) = 0;
     // The "ErrorCode=" message of a failing viewer on the blank panel.
     virtual void ReportViewerError(int code) = 0;
+    // A notice on the blank panel in place of a view, with the file's details in the status bar.
+    virtual void ShowBlankNotice(const QString& text) = 0;
+    // Brings a content panel to the front and records what kind of view it shows.
+    virtual void bringToFront(QWidget* panel) = 0;
+    virtual void setShownKind(lumetra::ViewerKind kind) = 0;
     // Shows the current file again, e.g. after an option changed how it looks.
     virtual void PreviewCurrentFile() = 0;
     // The viewer entries, for a panel that shows its file again in its own view.

@@ -32,8 +32,12 @@ int FileRowList::firstSelectedRow() const {
 }
 
 QString FileRowList::firstSelectedCaption() const {
-    const int row = firstSelectedRow();
-    return row < 0 ? QString() : topLevelItem(row)->text(0);
+    return caption(firstSelectedRow());
+}
+
+QString FileRowList::caption(int row) const {
+    const QTreeWidgetItem* item = row < 0 ? nullptr : topLevelItem(row);
+    return item ? item->text(0) : QString();
 }
 
 void FileRowList::selectRow(int row) {

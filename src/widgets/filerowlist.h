@@ -14,6 +14,8 @@ public:
     int firstSelectedRow() const;
     // Caption (full path) of the topmost selected row; empty when none.
     QString firstSelectedCaption() const;
+    // Caption of a row; empty when there is no such row.
+    QString caption(int row) const;
     // Selects exactly that row, makes it current and scrolls to it.
     void selectRow(int row);
 

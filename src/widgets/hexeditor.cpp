@@ -1,6 +1,7 @@
 #include "widgets/hexeditor.h"
 
 #include "core/hex/hextext.h"
+#include "loaders/localpath.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,10 +47,6 @@ QFont fixedFont() {
     if (!QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     return font;
-}
-
-std::filesystem::path toPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 std::span<const std::uint8_t> bytesOf(const QByteArray& bytes) {
@@ -106,7 +103,7 @@ HexEditor::HexEditor(QWidget* parent) : QAbstractScrollArea(parent), m_font(fixe
 }
 
 lumetra::Status HexEditor::open(const QString& path) {
-    lumetra::Result<lumetra::ByteDocument> document = lumetra::ByteDocument::open(toPath(path));
+    lumetra::Result<lumetra::ByteDocument> document = lumetra::ByteDocument::open(localPath(path));
     if (!document)
         return document.error();
     showDocument(std::move(document).value());
@@ -142,7 +139,7 @@ lumetra::Status HexEditor::save() {
 }
 
 lumetra::Status HexEditor::saveAs(const QString& path) {
-    return saveTo(toPath(path));
+    return saveTo(localPath(path));
 }
 
 lumetra::Status HexEditor::saveTo(std::filesystem::path path) {

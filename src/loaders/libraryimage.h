@@ -1,0 +1,26 @@
+#pragma once
+
+#include "loaders/loadedimage.h"
+
+#include <QSize>
+#include <QString>
+
+// The formats the image library numbers: 4 PNG, 6 TIFF, 7 Targa, 8 PCX, 9 WBMP and 11 to 15,
+// the JPEG 2000 family, which is recognised by content.
+namespace LibraryImage {
+
+constexpr int Png = 4;
+constexpr int Tiff = 6;
+constexpr int Targa = 7;
+constexpr int Pcx = 8;
+constexpr int Wbmp = 9;
+constexpr int FirstJasper = 11;
+constexpr int LastJasper = 15;
+
+// `page` counts only for TIFF; `fitSize` lets JPEG 2000 decode at a reduced resolution.
+LoadedImage load(const QString& path, int format, int page, QSize fitSize);
+
+// The number of pages of a multi-page file in the given format; 0 when it cannot be read.
+int pageCount(const QString& path, int format);
+
+} // namespace LibraryImage

@@ -1,0 +1,81 @@
+#include "loaders/qtpicturereader.h"
+
+#include "loaders/fitting.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace QtPictureReader {
+namespace {
+
+LoadedImage failure(const QImageReader& reader) {
+    LoadedImage loaded;
+    loaded.error = reader.errorString();
+    return loaded;
+}
+
+LoadedImage readCurrent(QImageReader& reader, QSize fullSize) {
+    QImage image = reader.read();
+    if (image.isNull())
+        return failure(reader);
+    LoadedImage loaded;
+    loaded.fullSize = fullSize.isValid() ? fullSize : image.size();
+    loaded.image = std::move(image);
+    return loaded;
+}
+
+} // namespace
+
+LoadedImage read(const QString& path, const QByteArray& format, int page) {
+    QImageReader reader(path, format);
+    // Qt's TIFF reader "jumps" past the last page to the last page.
+    if (page > 0 && (page >= reader.imageCount() || !reader.jumpToImage(page))) {
+        LoadedImage loaded;
+        loaded.error = QString("The file has no page %1.").arg(page + 1);
+        return loaded;
+    }
+    const bool animated = page == 0 && reader.supportsAnimation() && reader.imageCount() != 1;
+    LoadedImage loaded = readCurrent(reader, reader.size());
+    loaded.animated = loaded.ok() && animated;
+    return loaded;
+}
+
+LoadedImage readJpeg(const QString& path, QSize fitSize) {
+    QImageReader reader(path, "jpeg");
+    const QSize full = reader.size();
+    if (full.isValid() && fitSize.isValid()) {
+        const QSize decodeSize = jpegDecodeSize(full, fittedSize(full, fitSize));
+        if (decodeSize != full)
+            reader.setScaledSize(decodeSize);
+    }
+    return readCurrent(reader, full);
+}
+
+LoadedImage readIcon(const QString& path) {
+    const QByteArray format = QFileInfo(path).suffix().compare("cur", Qt::CaseInsensitive) == 0
+                                  ? QByteArray("cur")
+                                  : QByteArray("ico");
+    QImageReader reader(path, format);
+    int largest = 0;
+    qint64 largestArea = -1;
+    for (int index = 0; index < reader.imageCount(); ++index) {
+        if (!reader.jumpToImage(index))
+            break;
+        const QSize size = reader.size();
+        if (qint64(size.width()) * size.height() > largestArea) {
+            largestArea = qint64(size.width()) * size.height();
+            largest = index;
+        }
+    }
+    QImageReader chosen(path, format);
+    if (largest > 0 && !chosen.jumpToImage(largest))
+        return failure(chosen);
+    return readCurrent(chosen, {});
+}
+
+int frameCount(const QString& path, const QByteArray& format) {
+    QImageReader reader(path, format);
+    return reader.canRead() ? qMax(reader.imageCount(), 0) : 0;
+}
+
+} // namespace QtPictureReader
