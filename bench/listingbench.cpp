@@ -1,6 +1,7 @@
 // Lists a folder of N files (default 100,000) in the shell list and reports how long filling
 // takes and the longest stall of the user-interface thread, measured by a 1 ms heartbeat.
 //   listing_bench [N]
+#include "heartbeat.h"
 #include "widgets/shelllist.h"
 #include "widgets/shelllistmodel.h"
 
@@ -18,28 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Records the largest gap between ticks of a timer that wants to run every millisecond.
-class Heartbeat {
-public:
-    Heartbeat() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 void wait(int ms) {
     QEventLoop loop;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-image-formats-plugins shared-mime-info
+    qt6-base-dev qt6-image-formats-plugins shared-mime-info adwaita-icon-theme
     libopenjp2-7-dev
     libgtest-dev
     imagemagick libopenjp2-tools libtiff-tools

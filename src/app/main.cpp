@@ -3,12 +3,16 @@
 #include "core/config/programpaths.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumetra");
+    // Outside a desktop session Qt knows no icon theme; the toolbars then fall back to
+    // GNOME's, which carries every icon they ask for.
+    QIcon::setFallbackThemeName("Adwaita");
 
     try {
         const auto directory =

@@ -1,5 +1,6 @@
 #include "loaders/picturedecoder.h"
 
+#include "loaders/fitting.h"
 #include "loaders/imageloaders.h"
 
 #include <QFileInfo>
@@ -33,10 +34,24 @@ PictureDecoder::Key PictureDecoder::keyOf(const ImageRequest& request) {
     return {request, info.lastModified(), info.size()};
 }
 
+// A picture decoded for another box still serves when it has the pixels the new box needs.
+bool PictureDecoder::serves(const Key& cached, const LoadedImage& image, const Key& wanted) {
+    Key sameBox = cached;
+    sameBox.request.fitSize = wanted.request.fitSize;
+    if (!(sameBox == wanted))
+        return false;
+    if (!image.isReduced())
+        return true;
+    if (wanted.request.fitSize.isEmpty())
+        return false;
+    const QSize needed = fittedSize(image.fullSize, wanted.request.fitSize);
+    return image.image.width() >= needed.width() && image.image.height() >= needed.height();
+}
+
 std::optional<LoadedImage> PictureDecoder::request(const ImageRequest& request) {
     const Key key = keyOf(request);
     for (auto entry = m_cache.begin(); entry != m_cache.end(); ++entry) {
-        if (entry->first == key) {
+        if (serves(entry->first, entry->second, key)) {
             m_cache.splice(m_cache.begin(), m_cache, entry);
             setWanted(std::nullopt);
             return m_cache.front().second;
@@ -53,7 +68,7 @@ void PictureDecoder::prefetch(const ImageRequest& request) {
     if (m_running.contains(key))
         return;
     for (const auto& entry : m_cache) {
-        if (entry.first == key)
+        if (serves(entry.first, entry.second, key))
             return;
     }
     start(key, true);

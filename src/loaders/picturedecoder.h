@@ -42,6 +42,7 @@ private:
         bool operator==(const Key&) const = default;
     };
     static Key keyOf(const ImageRequest& request);
+    static bool serves(const Key& cached, const LoadedImage& image, const Key& wanted);
 
     void start(const Key& key, bool ahead);
     void finished(const Key& key, const std::optional<LoadedImage>& image);

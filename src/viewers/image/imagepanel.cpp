@@ -97,7 +97,16 @@ ImageRequest ImagePanel::requestFor(const QString& path, ImageLoader loader, int
     return request;
 }
 
+// A panel behind another in the content pane is not laid out; the fit needs the box's size.
+void ImagePanel::layOutBehind() {
+    if (isVisible() || !parentWidget())
+        return;
+    setGeometry(parentWidget()->contentsRect());
+    layout()->activate();
+}
+
 void ImagePanel::ShowImage(ImageLoader loader, int page, int format) {
+    layOutBehind();
     const bool multiPage = loader == ImageLoader::MultiPage;
     for (QAction* pageControl : {ToolButton39, ToolButton35, ToolButton36, EditPageAction})
         pageControl->setVisible(multiPage);
@@ -148,6 +157,7 @@ void ImagePanel::finishShowImage(const ImageRequest& request, const LoadedImage&
         EditPage->setText(QString("%1 / %2").arg(request.page + 1).arg(PageCount));
     m_shown = request;
 
+    layOutBehind();
     fitPicture();
     m_host->bringToFront(this);
     enableTransforms(request.loader != ImageLoader::ViaPicture);

@@ -89,6 +89,7 @@ private:
     void finishShowImage(const ImageRequest& request, const LoadedImage& loaded);
     void sharpenPicture(const LoadedImage& loaded);
     void decoded(const ImageRequest& request, const LoadedImage& loaded);
+    void layOutBehind();
     void fitPicture();
     void enableTransforms(bool enable);
     void requestSharperPicture();
