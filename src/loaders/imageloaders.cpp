@@ -41,6 +41,8 @@ LoadedImage loadPsd(const QString& path) {
         loaded.image = toQImage(*bitmap);
         loaded.fullSize = loaded.image.size();
     }
+    if (!loaded.ok())
+        loaded.error = "The Photoshop file holds no picture.";
     return loaded;
 }
 
