@@ -48,8 +48,7 @@ LoadedImage loadPsd(const QString& path) {
 
 LoadedImage loadMultiPage(const ImageRequest& request) {
     const int pages = LibraryImage::pageCount(request.path, request.format);
-    LoadedImage loaded =
-        LibraryImage::load(request.path, request.format, request.page, request.fitSize);
+    LoadedImage loaded = LibraryImage::load(request);
     loaded.pageCount = pages;
     return loaded;
 }
@@ -79,7 +78,7 @@ LoadedImage load(const ImageRequest& request) {
     case ImageLoader::MultiPage:
         return loadMultiPage(request);
     case ImageLoader::LibraryImage:
-        return LibraryImage::load(request.path, request.format, request.page, request.fitSize);
+        return LibraryImage::load(request);
     case ImageLoader::Psd:
         return loadPsd(request.path);
     }

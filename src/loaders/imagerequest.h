@@ -15,6 +15,9 @@ struct ImageRequest {
     // Device pixels the picture is fitted into; formats that can decode at a reduced scale
     // (JPEG, JPEG 2000) decode just large enough for it. Empty: full size.
     QSize fitSize;
+    // A first look is enough: JPEG 2000, whose full levels are slow, decodes a level four
+    // times smaller than the fit needs, to be sharpened once it is on screen.
+    bool preview = false;
 
     bool operator==(const ImageRequest&) const = default;
 };

@@ -37,22 +37,30 @@ LoadedImage fromRaster(const lumetra::Result<lumetra::RasterImage>& decoded, QSi
     return loaded;
 }
 
-LoadedImage loadJpeg2000(Bytes bytes, QSize fitSize) {
+// Each level halves the size; a preview takes the level a quarter the size of the one that
+// covers the fit.
+LoadedImage loadJpeg2000(Bytes bytes, const ImageRequest& request) {
+    constexpr int previewLevels = 2;
     const auto info = lumetra::probeJpeg2000(bytes);
     if (!info)
         return fromRaster(info.error());
     const QSize full(info->width, info->height);
-    const QSize needed = fittedSize(full, fitSize);
-    const int reduce =
-        fitSize.isValid() ? lumetra::jpeg2000ReduceFor(*info, needed.width(), needed.height()) : 0;
+    int reduce = 0;
+    if (request.fitSize.isValid()) {
+        const QSize needed = fittedSize(full, request.fitSize);
+        reduce = lumetra::jpeg2000ReduceFor(*info, needed.width(), needed.height());
+        if (request.preview)
+            reduce = qMin(reduce + previewLevels, qMax(info->resolutionLevels - 1, 0));
+    }
     return fromRaster(lumetra::decodeJpeg2000(bytes, reduce), full);
 }
 
 // The JPEG 2000 family reads whatever of its formats the content shows.
-LoadedImage loadJasperFamily(const QString& path, Bytes bytes, QSize fitSize) {
+LoadedImage loadJasperFamily(const ImageRequest& request, Bytes bytes) {
+    const QString& path = request.path;
     switch (lumetra::sniffJasperContent(bytes)) {
     case lumetra::JasperContent::Jpeg2000:
-        return loadJpeg2000(bytes, fitSize);
+        return loadJpeg2000(bytes, request);
     case lumetra::JasperContent::Pgx:
         return fromRaster(lumetra::decodePgx(bytes));
     case lumetra::JasperContent::SunRaster:
@@ -62,7 +70,7 @@ LoadedImage loadJasperFamily(const QString& path, Bytes bytes, QSize fitSize) {
     case lumetra::JasperContent::Bmp:
         return QtPictureReader::read(path, "bmp");
     case lumetra::JasperContent::Jpeg:
-        return QtPictureReader::readJpeg(path, fitSize);
+        return QtPictureReader::readJpeg(path, request.fitSize);
     case lumetra::JasperContent::Unknown:
         break;
     }
@@ -72,7 +80,8 @@ LoadedImage loadJasperFamily(const QString& path, Bytes bytes, QSize fitSize) {
 }
 
 // Our own decoders work on the whole file in memory.
-LoadedImage loadInMemory(const QString& path, int format, QSize fitSize) {
+LoadedImage loadInMemory(const ImageRequest& request) {
+    const QString& path = request.path;
     // Our decoders refuse pictures above 1 GiB of pixels; no file they accept is much larger.
     constexpr qint64 largestFile = qint64{3} << 29;
     if (QFileInfo(path).size() > largestFile) {
@@ -84,34 +93,34 @@ LoadedImage loadInMemory(const QString& path, int format, QSize fitSize) {
     if (!bytes)
         return fromRaster(bytes.error());
     const Bytes view = asBytes(*bytes);
-    switch (format) {
+    switch (request.format) {
     case Targa:
         return fromRaster(lumetra::decodeTarga(view));
     case Pcx:
         return fromRaster(lumetra::decodePcx(view));
     default:
-        return loadJasperFamily(path, view, fitSize);
+        return loadJasperFamily(request, view);
     }
 }
 
 } // namespace
 
-LoadedImage load(const QString& path, int format, int page, QSize fitSize) {
-    switch (format) {
+LoadedImage load(const ImageRequest& request) {
+    switch (request.format) {
     case Png:
-        return QtPictureReader::read(path, "png");
+        return QtPictureReader::read(request.path, "png");
     case Tiff:
-        return QtPictureReader::read(path, "tiff", page);
+        return QtPictureReader::read(request.path, "tiff", request.page);
     case Wbmp:
-        return QtPictureReader::read(path, "wbmp");
+        return QtPictureReader::read(request.path, "wbmp");
     case Targa:
     case Pcx:
-        return loadInMemory(path, format, fitSize);
+        return loadInMemory(request);
     default:
-        if (format >= FirstJasper && format <= LastJasper)
-            return loadInMemory(path, format, fitSize);
+        if (request.format >= FirstJasper && request.format <= LastJasper)
+            return loadInMemory(request);
         LoadedImage loaded;
-        loaded.error = QString("Unknown picture format %1.").arg(format);
+        loaded.error = QString("Unknown picture format %1.").arg(request.format);
         return loaded;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loaders/imagerequest.h"
 #include "loaders/loadedimage.h"
 
 #include <QSize>
@@ -17,8 +18,9 @@ constexpr int Wbmp = 9;
 constexpr int FirstJasper = 11;
 constexpr int LastJasper = 15;
 
-// `page` counts only for TIFF; `fitSize` lets JPEG 2000 decode at a reduced resolution.
-LoadedImage load(const QString& path, int format, int page, QSize fitSize);
+// The request's page counts only for TIFF; its fit lets JPEG 2000 decode at a reduced
+// resolution.
+LoadedImage load(const ImageRequest& request);
 
 // The number of pages of a multi-page file in the given format; 0 when it cannot be read.
 int pageCount(const QString& path, int format);

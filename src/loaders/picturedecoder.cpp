@@ -15,7 +15,7 @@ constexpr qint64 cachedBytes = qint64{512} << 20;
 
 size_t qHash(const ImageRequest& request, size_t seed) {
     return qHashMulti(seed, request.path, int(request.loader), request.page, request.format,
-                      request.fitSize.width(), request.fitSize.height());
+                      request.fitSize.width(), request.fitSize.height(), request.preview);
 }
 
 PictureDecoder::PictureDecoder(QObject* parent) : QObject(parent) {
@@ -36,8 +36,11 @@ PictureDecoder::Key PictureDecoder::keyOf(const ImageRequest& request) {
 
 // A picture decoded for another box still serves when it has the pixels the new box needs.
 bool PictureDecoder::serves(const Key& cached, const LoadedImage& image, const Key& wanted) {
+    if (cached == wanted)
+        return true;
     Key sameBox = cached;
     sameBox.request.fitSize = wanted.request.fitSize;
+    sameBox.request.preview = wanted.request.preview;
     if (!(sameBox == wanted))
         return false;
     if (!image.isReduced())

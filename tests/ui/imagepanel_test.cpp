@@ -314,6 +314,24 @@ TEST_F(ImagePanelTest, ALargeJpegIsDecodedSmallForTheFitAndInFullWhenZoomedIn) {
     EXPECT_EQ(m_panel->img->size(), QSize(4000, 3000));
 }
 
+TEST_F(ImagePanelTest, AJpeg2000PictureShowsAFirstLookAndIsSharpenedForTheFit) {
+    if (!commandExists("opj_compress"))
+        GTEST_SKIP() << "opj_compress makes the JPEG 2000 file";
+    const QString source = makePicture("source.ppm", QSize(1024, 768), "ppm");
+    const QString jp2 = m_folder.filePath("picture.jp2");
+    ASSERT_EQ(std::system(("opj_compress -i '" + source + "' -o '" + jp2 + "' >/dev/null")
+                              .toLocal8Bit()
+                              .constData()),
+              0);
+    show(jp2, ImageLoader::LibraryImage, 11);
+    EXPECT_EQ(m_host.m_panels[4], "1024x768");
+    EXPECT_EQ(m_panel->img->picture().width(), 128) << "three levels down";
+    // The level that covers 500 x 375 is 512 x 384; the full size is never decoded for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->img->picture().width() == 512; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(m_panel->img->picture().width(), 512);
+}
+
 TEST_F(ImagePanelTest, MetafilesAreReportedAsNotSupported) {
     show(makeFile("drawing.wmf", "\xD7\xCD\xC6\x9A"), ImageLoader::Metafile);
     EXPECT_TRUE(m_host.m_notice.startsWith("ErrorCode=")) << m_host.m_notice.toStdString();

@@ -91,9 +91,11 @@ void ImagePanel::createToolBar() {
 
 ImageRequest ImagePanel::requestFor(const QString& path, ImageLoader loader, int page,
                                     int format) const {
-    ImageRequest request{path, loader, page, format, {}};
-    if (AutoBestfit1->isChecked())
+    ImageRequest request{path, loader, page, format, {}, false};
+    if (AutoBestfit1->isChecked()) {
         request.fitSize = sboximg->deviceSize();
+        request.preview = true;
+    }
     return request;
 }
 
@@ -179,15 +181,15 @@ void ImagePanel::fitPicture() {
         const bool fits = widthRatio >= 1.0f && heightRatio >= 1.0f;
         ZoomFactor =
             ImageWidth == 0 || ImageHeight == 0 || fits ? 1.0f : qMin(widthRatio, heightRatio);
-        return;
+    } else {
+        ZoomFactor = 1.0f;
+        img->setFillsBox(false);
+        const int left = (box.width() - ImageWidth) / 2;
+        const int top = (box.height() - ImageHeight) / 2;
+        moveControl(left, top, QSize(ImageWidth, ImageHeight));
+        if (left < 0 || top < 0)
+            img->setCursor(Qt::OpenHandCursor);
     }
-    ZoomFactor = 1.0f;
-    img->setFillsBox(false);
-    const int left = (box.width() - ImageWidth) / 2;
-    const int top = (box.height() - ImageHeight) / 2;
-    moveControl(left, top, QSize(ImageWidth, ImageHeight));
-    if (left < 0 || top < 0)
-        img->setCursor(Qt::OpenHandCursor);
     requestSharperPicture();
 }
 
@@ -225,24 +227,31 @@ void ImagePanel::ApplyZoom(bool in) {
     m_host->SetStatusPanel(5, ZoomSteps::percentText(ZoomFactor));
 }
 
-// A picture decoded at a reduced scale is decoded in full once it is drawn larger than that.
+// A picture decoded at a reduced scale is decoded again, just large enough, once it is drawn
+// larger than that; in full once drawn at its full size or more.
 void ImagePanel::requestSharperPicture() {
     if (!img->isReduced() || m_pendingSharpen || m_pendingShow)
         return;
     const QSize drawn = img->drawnDeviceSize();
     if (drawn.width() <= img->picture().width() && drawn.height() <= img->picture().height())
         return;
-    ImageRequest full = m_shown;
-    full.fitSize = {};
-    m_pendingSharpen = full;
-    if (const auto ready = m_decoder->request(full))
+    const QSize full = img->pictureSize();
+    ImageRequest sharper = m_shown;
+    sharper.preview = false;
+    sharper.fitSize =
+        drawn.width() >= full.width() || drawn.height() >= full.height() ? QSize() : drawn;
+    m_pendingSharpen = sharper;
+    if (const auto ready = m_decoder->request(sharper))
         sharpenPicture(*ready);
 }
 
 void ImagePanel::sharpenPicture(const LoadedImage& loaded) {
     m_pendingSharpen.reset();
-    if (loaded.ok() && loaded.fullSize == img->pictureSize())
-        img->replacePicture(loaded.image);
+    if (!loaded.ok() || loaded.fullSize != img->pictureSize())
+        return;
+    img->replacePicture(loaded.image);
+    // Zoomed further while this one was decoding.
+    requestSharperPicture();
 }
 
 void ImagePanel::boxResized() {

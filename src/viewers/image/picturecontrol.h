@@ -25,7 +25,7 @@ public:
 
     const QImage& picture() const { return m_picture; }
     QSize pictureSize() const { return m_fullSize; }
-    bool isReduced() const { return m_picture.size() != m_fullSize; }
+    bool isReduced() const { return !m_picture.isNull() && m_picture.size() != m_fullSize; }
 
     // Best fit: the control covers the box and draws the picture fitted into it.
     void setFillsBox(bool fills);
