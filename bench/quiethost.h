@@ -20,6 +20,8 @@ public:
     void ShowHex() override {}
     void ShowRichText() override {}
     QWidget* dialogParent() override { return nullptr; }
+    const lumetra::ProgramPaths& programPaths() const override { return m_paths; }
 
     QString m_file;
+    lumetra::ProgramPaths m_paths = lumetra::ProgramPaths::under("/nonexistent");
 };

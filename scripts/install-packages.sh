@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins shared-mime-info adwaita-icon-theme
-    libopenjp2-7-dev
+    libopenjp2-7-dev libtiff-dev
     libgtest-dev
-    imagemagick libopenjp2-tools libtiff-tools
+    imagemagick libopenjp2-tools libtiff-tools poppler-utils
     xvfb xauth
 )
 

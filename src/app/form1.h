@@ -93,6 +93,7 @@ public:
     QString currentFile() const override { return m_currentFile; }
     void setCurrentFile(const QString& path) override { m_currentFile = path; }
     QWidget* dialogParent() override { return this; }
+    const lumetra::ProgramPaths& programPaths() const override { return m_paths; }
     lumetra::PreviewMode currentMode() const { return CurrentMode; }
     bool previewEnabled() const { return PreviewEnabled; }
     lumetra::ViewerKind shownKind() const { return ShownKind; }

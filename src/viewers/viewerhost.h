@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/programpaths.h"
 #include "core/dispatch/viewerkind.h"
 
 #include <QString>
@@ -35,4 +36,6 @@ public:
     virtual void ShowRichText() = 0;
     // Owner of the viewers' dialogs and message boxes.
     virtual QWidget* dialogParent() = 0;
+    // Where the program keeps its files.
+    virtual const lumetra::ProgramPaths& programPaths() const = 0;
 };

@@ -57,3 +57,9 @@ std::optional<QFont> UserDialogs::chooseFont(QWidget* parent, const QFont& initi
 void UserDialogs::setHandlers(Handlers newHandlers) {
     handlers() = std::move(newHandlers);
 }
+
+QString UserDialogs::chooseFolder(QWidget* parent, const QString& caption) {
+    if (handlers().folder)
+        return handlers().folder(caption);
+    return QFileDialog::getExistingDirectory(parent, caption);
+}

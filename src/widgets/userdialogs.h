@@ -29,6 +29,8 @@ public:
         std::function<bool(QPrinter&)> printer;
         // nullopt: cancelled.
         std::function<std::optional<QFont>(const QFont& initial)> font;
+        // Empty result: cancelled.
+        std::function<QString(const QString& caption)> folder;
     };
 
     // A modal information box; `title` defaults to the application's name.
@@ -36,6 +38,7 @@ public:
     static QString saveFileName(QWidget* parent, const SaveRequest& request);
     static bool choosePrinter(QWidget* parent, QPrinter& printer);
     static std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial);
+    static QString chooseFolder(QWidget* parent, const QString& caption);
 
     // Replaces the dialogs that have a handler; default-constructed handlers bring the real
     // dialogs back.

@@ -26,8 +26,10 @@ public:
     void ShowHex() override {}
     void ShowRichText() override {}
     QWidget* dialogParent() override { return nullptr; }
+    const lumetra::ProgramPaths& programPaths() const override { return m_paths; }
 
     QString m_file;
+    lumetra::ProgramPaths m_paths = lumetra::ProgramPaths::under("/nonexistent");
     QString m_infoPath;
     QMap<int, QString> m_panels;
     QString m_notice;

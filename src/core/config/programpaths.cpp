@@ -10,6 +10,7 @@ ProgramPaths ProgramPaths::under(const std::filesystem::path& programDirectory) 
     paths.ConfigPath = programDirectory / "ini" / "config.ini";
     paths.HelpPath = programDirectory / "help" / "index.html";
     paths.AsciiTablePath = programDirectory / "ini" / "ascii.txt";
+    paths.WallpaperPath = programDirectory / "wallpaperfromvistrel2.bmp";
     paths.FileTypesPath = programDirectory / "ini" / "filetypes.txt";
     paths.FilterListPath = programDirectory / "ini" / "filefilter.txt";
     paths.HistoryPath = programDirectory / "ini" / "recent.txt";

@@ -16,6 +16,8 @@ struct ProgramPaths {
     std::filesystem::path PlaylistIndexPath;
     std::filesystem::path FavoriteFilesPath;
     std::filesystem::path FavoriteFoldersPath;
+    // The bitmap a picture is made the desktop wallpaper from.
+    std::filesystem::path WallpaperPath;
 
     static ProgramPaths under(const std::filesystem::path& programDirectory);
 };

@@ -87,6 +87,7 @@ void ImagePanel::createToolBar() {
     connect(zoomout, &QAction::triggered, this, &ImagePanel::zoomoutClick);
     connect(ToolButton35, &QAction::triggered, this, &ImagePanel::ToolButton35Click);
     connect(ToolButton36, &QAction::triggered, this, &ImagePanel::ToolButton36Click);
+    connectOutputCommands();
 }
 
 ImageRequest ImagePanel::requestFor(const QString& path, ImageLoader loader, int page,
@@ -158,6 +159,7 @@ void ImagePanel::finishShowImage(const ImageRequest& request, const LoadedImage&
     if (multiPage)
         EditPage->setText(QString("%1 / %2").arg(request.page + 1).arg(PageCount));
     m_shown = request;
+    m_orientation = {};
 
     layOutBehind();
     fitPicture();
@@ -247,9 +249,9 @@ void ImagePanel::requestSharperPicture() {
 
 void ImagePanel::sharpenPicture(const LoadedImage& loaded) {
     m_pendingSharpen.reset();
-    if (!loaded.ok() || loaded.fullSize != img->pictureSize())
+    if (!loaded.ok() || m_orientation.applyTo(loaded.fullSize) != img->pictureSize())
         return;
-    img->replacePicture(loaded.image);
+    img->replacePicture(m_orientation.applyTo(loaded.image));
     // Zoomed further while this one was decoding.
     requestSharperPicture();
 }

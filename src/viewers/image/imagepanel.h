@@ -3,6 +3,8 @@
 #include "core/decoders/bitmapdepth.h"
 #include "core/dispatch/imageloader.h"
 #include "loaders/imagerequest.h"
+#include "viewers/image/picturetransforms.h"
+#include "widgets/wallpaper.h"
 
 #include <QWidget>
 #include <optional>
@@ -31,6 +33,17 @@ public:
     void ShowImage(lumetra::ImageLoader loader, int page, int format);
     void ApplyZoom(bool in);
     void PlacePicture();
+
+    // Turns and mirrorings of the picture shown; the file is never touched.
+    void RotateImage(bool right);
+    void RotateByScanLines(int depth, bool right);
+    void TransformByPixels(PictureTransforms::Operation operation);
+    // The picture as shown, turns included, at its full size (decoded again when it was shown
+    // from a reduced decode).
+    QImage pictureAsShown();
+
+    // How the wallpaper commands reach the desktop; tests fake it.
+    void setWallpaperService(Wallpaper wallpaper) { m_wallpaper = std::move(wallpaper); }
 
     // A picture asked for and not shown yet is not shown any more.
     void dropPendingDecode();
@@ -107,6 +120,20 @@ private:
     void zoomoutClick();
     void ToolButton35Click();
     void ToolButton36Click();
+    void rotateleftClick();
+    void rorateClick();
+    void updownmirrorClick();
+    void leftrightmirrorClick();
+    void SaveasaJPEG1Click();
+    void SaveasaBMP1Click();
+    void Centered1Click();
+    void Streched1Click();
+    void Tiled1Click();
+    void Print2Click();
+    void ToolButton39Click();
+    void connectOutputCommands();
+    void setWallpaper(Wallpaper::Style style);
+    QString askSavePath(const QString& title, const QString& filter, const QString& suffix);
 
     ViewerHost* m_host;
     PictureDecoder* m_decoder;
@@ -114,4 +141,6 @@ private:
     std::optional<ImageRequest> m_pendingShow;
     std::optional<ImageRequest> m_pendingSharpen;
     ImageRequest m_shown;
+    PictureOrientation m_orientation;
+    Wallpaper m_wallpaper;
 };

@@ -28,6 +28,11 @@ void PictureControl::replacePicture(const QImage& picture) {
     update();
 }
 
+void PictureControl::transformPicture(const QImage& picture, QSize fullSize) {
+    m_fullSize = fullSize;
+    replacePicture(picture);
+}
+
 void PictureControl::clearPicture() {
     setPicture({}, {});
 }

@@ -19,6 +19,8 @@ public:
     void setPicture(const QImage& picture, QSize fullSize, const QImage& fitted = {});
     // A sharper decode of the picture shown.
     void replacePicture(const QImage& picture);
+    // The picture turned or mirrored; `fullSize` is the size it now stands for.
+    void transformPicture(const QImage& picture, QSize fullSize);
     void clearPicture();
     // Plays an animated picture from its file, frame by frame.
     void playAnimation(const QString& path);
