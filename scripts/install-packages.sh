@@ -8,6 +8,7 @@ packages=(
     libopenjp2-7-dev libtiff-dev
     libgtest-dev
     imagemagick libopenjp2-tools libtiff-tools poppler-utils
+    gcc-mingw-w64-i686 python3-pefile
     xvfb xauth
 )
 

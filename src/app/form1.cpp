@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/statuspanels.h"
+#include "viewers/exe/exereportpanel.h"
 #include "viewers/hex/hexdumpcommand.h"
 #include "viewers/hex/hexpanel.h"
 #include "viewers/image/imagepanel.h"
@@ -94,6 +95,8 @@ void TForm1::createControls() {
     pcontent->addWidget(PanelHex);
     PanelImg = new ImagePanel(this, pcontent);
     pcontent->addWidget(PanelImg);
+    PanelPe = new ExeReportPanel(this, pcontent);
+    pcontent->addWidget(PanelPe);
     HexDump = new HexDumpCommand(this, this);
 
     Splitter1->setSizes({225, 1000});

@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeView;
 class FileRowList;
 class HexDumpCommand;
+class ExeReportPanel;
 class HexPanel;
 class ImagePanel;
 class RtfPanel;
@@ -199,6 +200,7 @@ public:
     RtfPanel* PanelRtf = nullptr;
     HexPanel* PanelHex = nullptr;
     ImagePanel* PanelImg = nullptr;
+    ExeReportPanel* PanelPe = nullptr;
     HexDumpCommand* HexDump = nullptr;
     StatusPanels* StatusBar1 = nullptr;
 

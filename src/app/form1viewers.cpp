@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "viewers/exe/exereportpanel.h"
 #include "viewers/hex/hexpanel.h"
 #include "viewers/image/imagepanel.h"
 #include "viewers/richtext/rtfpanel.h"
@@ -43,7 +44,10 @@ void TForm1::ShowImage(lumetra::ImageLoader loader, int page, int format) {
     PanelImg->ShowImage(loader, page, format);
 }
 void TForm1::ShowExeReport() {
-    showViewerPending();
+    bringToFront(PanelPe);
+    PanelPe->showReport(m_currentFile);
+    ShowFileInfo(m_currentFile);
+    ShownKind = lumetra::ViewerKind::ExeReport;
 }
 void TForm1::ShowArchive() {
     showViewerPending();

@@ -1,5 +1,6 @@
 #include "cli/classifycommand.h"
 #include "cli/decodecommand.h"
+#include "cli/exereportcommand.h"
 #include "cli/hexdumpcommand.h"
 #include "cli/psdcommand.h"
 #include "cli/textcommand.h"
@@ -32,6 +33,9 @@ Commands:
                   decode FILE as the image viewer does, with the loader the file-type
                   table picks or the one of type code N, page P of a multi-page file;
                   write it to OUT.png and print "width=W height=H pages=N depth=TEXT"
+  exe-report FILE print the executable information report of the Windows PE file FILE:
+                  headers, sections, data directory, exports and imports; a file that
+                  cannot be read or is no PE file gets a one-line report
   --help          show this help
 
 The file-type table is read from ini/filetypes.txt and the code page for text that is not
@@ -71,6 +75,8 @@ int main(int argc, char* argv[]) {
     }
     if (arguments[0] == "psd")
         return runPsdCommand(rest);
+    if (arguments[0] == "exe-report")
+        return runExeReportCommand(rest);
     std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;
     return 2;
 }

@@ -1,4 +1,4 @@
-#include "viewers/text/chunkedtextloader.h"
+#include "viewers/chunkedtextloader.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "viewers/text/textpanel.h"
 
 #include "core/text/textfile.h"
+#include "viewers/chunkedtextloader.h"
 #include "viewers/paneltoolbar.h"
 #include "viewers/saveasdialog.h"
-#include "viewers/text/chunkedtextloader.h"
 #include "viewers/text/textfont.h"
 #include "viewers/viewerhost.h"
 #include "widgets/finddialog.h"

@@ -8,7 +8,7 @@ class QPlainTextEdit;
 
 // Puts a long text into a text edit so that its start shows at once: the first lines are set
 // straight away, the rest is appended a chunk of lines per event-loop turn, with the editor
-// read-only until the whole text is in.
+// read-only until the whole text is in (an editor that was read-only stays so).
 class ChunkedTextLoader : public QObject {
     Q_OBJECT
 public:
@@ -30,5 +30,6 @@ private:
     QPlainTextEdit* m_editor;
     QString m_text;
     qsizetype m_position = 0;
+    bool m_keepReadOnly = false;
     QTimer m_step;
 };

@@ -1,4 +1,4 @@
-#include "viewers/text/chunkedtextloader.h"
+#include "viewers/chunkedtextloader.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -16,6 +16,8 @@ qsizetype ChunkedTextLoader::chunkEnd(qsizetype from) const {
 }
 
 void ChunkedTextLoader::load(const QString& text) {
+    if (!isLoading())
+        m_keepReadOnly = m_editor->isReadOnly();
     m_step.stop();
     m_text = text;
     m_position = chunkEnd(0);
@@ -50,7 +52,7 @@ void ChunkedTextLoader::complete() {
     m_step.stop();
     m_text.clear();
     m_position = 0;
-    m_editor->setReadOnly(false);
+    m_editor->setReadOnly(m_keepReadOnly);
     m_editor->document()->setUndoRedoEnabled(true);
     m_editor->document()->setModified(false);
 }

@@ -1,0 +1,90 @@
+#include "viewers/exe/exereportpanel.h"
+
+#include "core/exe/exereport.h"
+#include "core/io/atomicfile.h"
+#include "core/text/codepage.h"
+#include "loaders/localpath.h"
+#include "viewers/chunkedtextloader.h"
+#include "viewers/paneltoolbar.h"
+#include "viewers/viewerhost.h"
+#include "widgets/userdialogs.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+ExeReportPanel::ExeReportPanel(ViewerHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
+    setObjectName("PanelPe");
+    RichEditPe = new QPlainTextEdit(this);
+    RichEditPe->setObjectName("RichEditPe");
+    RichEditPe->setReadOnly(true);
+    RichEditPe->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RichEditPe->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_loader = new ChunkedTextLoader(RichEditPe);
+
+    tbpe = new PanelToolBar("tbpe", this);
+    ToolButton59 = tbpe->addCommand("edit-copy", "Copy selected text");
+    ToolButton58 = tbpe->addCommand("document-save-as", "Save the info to a text file...");
+    ToolButton98 = tbpe->addCommand("document-print", "Print...");
+    connect(ToolButton59, &QAction::triggered, this, &ExeReportPanel::ToolButton59Click);
+    connect(ToolButton58, &QAction::triggered, this, &ExeReportPanel::ToolButton58Click);
+    connect(ToolButton98, &QAction::triggered, this, &ExeReportPanel::ToolButton98Click);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbpe);
+    layout->addWidget(RichEditPe);
+}
+
+void ExeReportPanel::showReport(const QString& path) {
+    m_loader->load(QString());
+    m_lines.clear();
+    lumetra::WriteExeReport(localPath(path), m_lines);
+    // Names in the image are bytes in no stated encoding: shown as narrow text, saved as the
+    // bytes they are.
+    QString text;
+    for (const std::string& line : m_lines) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += QString::fromStdString(lumetra::narrowToUtf8(line, lumetra::DefaultCodePage));
+    }
+    m_loader->load(text);
+}
+
+QString ExeReportPanel::reportText() {
+    m_loader->finish();
+    return RichEditPe->toPlainText();
+}
+
+void ExeReportPanel::ToolButton59Click() {
+    RichEditPe->copy();
+}
+
+void ExeReportPanel::ToolButton58Click() {
+    const QString current = m_host->currentFile();
+    UserDialogs::SaveRequest request;
+    request.title = "Save as";
+    request.folder = QFileInfo(current).absolutePath();
+    request.fileName = current + ".txt";
+    request.filter = "text file(*.txt) (*.txt)";
+    const QString path = UserDialogs::saveFileName(m_host->dialogParent(), request);
+    if (path.isEmpty())
+        return;
+    std::string bytes;
+    for (const std::string& line : m_lines)
+        bytes += line + "\r\n";
+    if (const auto saved = lumetra::writeFileAtomically(localPath(path), bytes); !saved)
+        UserDialogs::message(m_host->dialogParent(), QString::fromStdString(saved.error().message));
+}
+
+void ExeReportPanel::ToolButton98Click() {
+    QPrinter printer;
+    printer.setDocName(m_host->currentFile());
+    if (!UserDialogs::choosePrinter(m_host->dialogParent(), printer))
+        return;
+    m_loader->finish();
+    RichEditPe->print(&printer);
+}
