@@ -5,10 +5,11 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins shared-mime-info adwaita-icon-theme
-    libopenjp2-7-dev libtiff-dev
+    libopenjp2-7-dev libtiff-dev libarchive-dev
     libgtest-dev
     imagemagick libopenjp2-tools libtiff-tools poppler-utils
     gcc-mingw-w64-i686 python3-pefile
+    zip unzip p7zip-full sharutils libarchive-tools arj
     xvfb xauth
 )
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -62,4 +63,33 @@ QString UserDialogs::chooseFolder(QWidget* parent, const QString& caption) {
     if (handlers().folder)
         return handlers().folder(caption);
     return QFileDialog::getExistingDirectory(parent, caption);
+}
+
+QString UserDialogs::askText(QWidget* parent, const QString& caption, const QString& prompt,
+                             const QString& proposal) {
+    if (handlers().text)
+        return handlers().text(caption, prompt, proposal);
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, proposal, &ok);
+    return ok ? text : QString();
+}
+
+bool UserDialogs::askYesNo(QWidget* parent, const QString& text, bool warning) {
+    if (handlers().question)
+        return handlers().question(text);
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
+                    QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> UserDialogs::askPassword(QWidget* parent, const QString& caption,
+                                                const QString& prompt) {
+    if (handlers().password)
+        return handlers().password(caption, prompt);
+    bool ok = false;
+    const QString password =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, {}, &ok);
+    return ok ? std::optional<QString>(password) : std::nullopt;
 }

@@ -31,6 +31,15 @@ public:
         std::function<std::optional<QFont>(const QFont& initial)> font;
         // Empty result: cancelled.
         std::function<QString(const QString& caption)> folder;
+        // Empty result: cancelled.
+        std::function<QString(const QString& caption, const QString& prompt,
+                              const QString& proposal)>
+            text;
+        // A question answered Yes (true) or No.
+        std::function<bool(const QString& text)> question;
+        // nullopt: cancelled.
+        std::function<std::optional<QString>(const QString& caption, const QString& prompt)>
+            password;
     };
 
     // A modal information box; `title` defaults to the application's name.
@@ -39,6 +48,14 @@ public:
     static bool choosePrinter(QWidget* parent, QPrinter& printer);
     static std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial);
     static QString chooseFolder(QWidget* parent, const QString& caption);
+    // A line of text, starting as `proposal`; empty when cancelled.
+    static QString askText(QWidget* parent, const QString& caption, const QString& prompt,
+                           const QString& proposal);
+    // Yes or No, with the question icon, or the warning icon when `warning`.
+    static bool askYesNo(QWidget* parent, const QString& text, bool warning = false);
+    // A line typed with its characters masked; nullopt when cancelled.
+    static std::optional<QString> askPassword(QWidget* parent, const QString& caption,
+                                              const QString& prompt);
 
     // Replaces the dialogs that have a handler; default-constructed handlers bring the real
     // dialogs back.
