@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/statuspanels.h"
+#include "viewers/archive/archivepanel.h"
 #include "viewers/exe/exereportpanel.h"
 #include "viewers/hex/hexdumpcommand.h"
 #include "viewers/hex/hexpanel.h"
@@ -97,6 +98,8 @@ void TForm1::createControls() {
     pcontent->addWidget(PanelImg);
     PanelPe = new ExeReportPanel(this, pcontent);
     pcontent->addWidget(PanelPe);
+    PanelZip = new ArchivePanel(this, pcontent);
+    pcontent->addWidget(PanelZip);
     HexDump = new HexDumpCommand(this, this);
 
     Splitter1->setSizes({225, 1000});
@@ -174,6 +177,8 @@ void TForm1::connectEvents() {
     connect(slist, &FileRowList::itemSelected, this, &TForm1::slistSelectItem);
     connect(selectedlist, &FileRowList::itemSelected, this, &TForm1::selectedlistSelectItem);
     connect(up, &QToolButton::clicked, this, &TForm1::upClick);
+    // After an extraction the tree shows the folder written to.
+    connect(PanelZip, &ArchivePanel::extractionFinished, tree, &ShellTree::selectPath);
     connect(PanelHex, &HexPanel::hexDumpRequested, HexDump,
             &HexDumpCommand::SaveafileasHEXmode1Click);
     connect(PTShellCombo1, &ShellCombo::folderChosen, this,

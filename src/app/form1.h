@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeView;
 class FileRowList;
 class HexDumpCommand;
+class ArchivePanel;
 class ExeReportPanel;
 class HexPanel;
 class ImagePanel;
@@ -201,6 +202,7 @@ public:
     HexPanel* PanelHex = nullptr;
     ImagePanel* PanelImg = nullptr;
     ExeReportPanel* PanelPe = nullptr;
+    ArchivePanel* PanelZip = nullptr;
     HexDumpCommand* HexDump = nullptr;
     StatusPanels* StatusBar1 = nullptr;
 

@@ -2,6 +2,7 @@
 #include "app/statuspanels.h"
 #include "core/dispatch/classify.h"
 #include "loaders/localpath.h"
+#include "viewers/archive/archivepanel.h"
 #include "viewers/image/imagepanel.h"
 #include "widgets/shelltree.h"
 
@@ -35,6 +36,7 @@ QString fileTimeText(const QDateTime& time) {
 void TForm1::PreviewCurrentFile() {
     // A picture still decoding for an earlier selection is not shown any more.
     PanelImg->dropPendingDecode();
+    PanelZip->stopListing();
     if (!PreviewEnabled || m_currentFile.isEmpty())
         return;
     try {

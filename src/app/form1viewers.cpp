@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "viewers/archive/archivepanel.h"
 #include "viewers/exe/exereportpanel.h"
 #include "viewers/hex/hexpanel.h"
 #include "viewers/image/imagepanel.h"
@@ -50,7 +51,7 @@ void TForm1::ShowExeReport() {
     ShownKind = lumetra::ViewerKind::ExeReport;
 }
 void TForm1::ShowArchive() {
-    showViewerPending();
+    PanelZip->ShowArchive();
 }
 void TForm1::ShowWebPage() {
     showViewerPending();

@@ -1,3 +1,5 @@
+#include "cli/archiveextractcommand.h"
+#include "cli/archivelistcommand.h"
 #include "cli/classifycommand.h"
 #include "cli/decodecommand.h"
 #include "cli/exereportcommand.h"
@@ -36,6 +38,14 @@ Commands:
   exe-report FILE print the executable information report of the Windows PE file FILE:
                   headers, sections, data directory, exports and imports; a file that
                   cannot be read or is no PE file gets a one-line report
+  archive-list FILE
+                  list the archive FILE, one line per entry with the archive view's 13
+                  columns separated by tabs: name, type, packed, size, ratio, folder,
+                  date, attributes, CRC, offset, encrypted, comment, method
+  archive-extract FILE DIR [--member NAME]... [--overwrite|--skip] [--password P]
+                  extract the archive FILE (or only the members NAME) into DIR; existing
+                  files are kept unless --overwrite; refused unsafe names are printed to
+                  standard error; prints "extracted=N skipped=N failed=N refused=N"
   --help          show this help
 
 The file-type table is read from ini/filetypes.txt and the code page for text that is not
@@ -77,6 +87,10 @@ int main(int argc, char* argv[]) {
         return runPsdCommand(rest);
     if (arguments[0] == "exe-report")
         return runExeReportCommand(rest);
+    if (arguments[0] == "archive-list")
+        return runArchiveListCommand(rest);
+    if (arguments[0] == "archive-extract")
+        return runArchiveExtractCommand(rest);
     std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;
     return 2;
 }

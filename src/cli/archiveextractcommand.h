@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// lumetra-cli archive-extract FILE DIR [--member NAME]... [--overwrite|--skip] [--password P]
+int runArchiveExtractCommand(const std::vector<std::string>& arguments);

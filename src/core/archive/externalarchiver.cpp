@@ -1,0 +1,191 @@
+#include "core/archive/externalarchiver.h"
+
+#include "core/archive/archivepath.h"
+#include "core/archive/jsonvalue.h"
+
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+
+namespace lumetra {
+
+namespace {
+
+std::optional<std::int64_t> integerOf(const JsonValue* value) {
+    if (value == nullptr || value->kind != JsonValue::Kind::Number) {
+        return std::nullopt;
+    }
+    return value->integer;
+}
+
+bool flagOf(const JsonValue& object, std::string_view key) {
+    const JsonValue* value = object.find(key);
+    if (value == nullptr) {
+        return false;
+    }
+    return value->kind == JsonValue::Kind::Bool ? value->boolean
+                                                : integerOf(value).value_or(0) != 0;
+}
+
+std::string textOf(const JsonValue& object, std::string_view key) {
+    const JsonValue* value = object.find(key);
+    return value != nullptr && value->kind == JsonValue::Kind::String ? value->text : std::string();
+}
+
+int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+    int value = -1;
+    if (at + count <= text.size()) {
+        const auto parsed = std::from_chars(text.data() + at, text.data() + at + count, value);
+        if (parsed.ptr != text.data() + at + count) {
+            value = -1;
+        }
+    }
+    return value;
+}
+
+// "2024-05-01 13:45:10 +0200" to Unix seconds.
+std::optional<std::int64_t> parseLsarDate(std::string_view text) {
+    if (text.size() < 25 || text[4] != '-' || text[10] != ' ' || text[19] != ' ') {
+        return std::nullopt;
+    }
+    std::tm parts{};
+    parts.tm_year = digitsAt(text, 0, 4) - 1900;
+    parts.tm_mon = digitsAt(text, 5, 2) - 1;
+    parts.tm_mday = digitsAt(text, 8, 2);
+    parts.tm_hour = digitsAt(text, 11, 2);
+    parts.tm_min = digitsAt(text, 14, 2);
+    parts.tm_sec = digitsAt(text, 17, 2);
+    const int zoneHours = digitsAt(text, 21, 2);
+    const int zoneMinutes = digitsAt(text, 23, 2);
+    if (parts.tm_mon < 0 || parts.tm_mday < 0 || parts.tm_hour < 0 || parts.tm_min < 0 ||
+        parts.tm_sec < 0 || zoneHours < 0 || zoneMinutes < 0 ||
+        (text[20] != '+' && text[20] != '-')) {
+        return std::nullopt;
+    }
+    const std::int64_t zone = (zoneHours * 3600 + zoneMinutes * 60) * (text[20] == '-' ? -1 : 1);
+    return static_cast<std::int64_t>(timegm(&parts)) - zone;
+}
+
+ExternalEntry entryFrom(const JsonValue& item) {
+    ExternalEntry external;
+    external.index = static_cast<int>(integerOf(item.find("XADIndex")).value_or(-1));
+    external.isLink = flagOf(item, "XADIsLink");
+    ArchiveEntry& entry = external.entry;
+    setEntryPath(entry, normalizeEntryPath(textOf(item, "XADFileName")),
+                 flagOf(item, "XADIsDirectory"));
+    if (const auto size = integerOf(item.find("XADFileSize"))) {
+        entry.unpackedSize = static_cast<std::uint64_t>(*size);
+    }
+    if (const auto size = integerOf(item.find("XADCompressedSize"))) {
+        entry.packedSize = static_cast<std::uint64_t>(*size);
+    }
+    entry.modified = parseLsarDate(textOf(item, "XADLastModificationDate"));
+    entry.encrypted = flagOf(item, "XADIsEncrypted");
+    entry.method = textOf(item, "XADCompressionName");
+    entry.comment = textOf(item, "XADComment");
+    if (const auto offset = integerOf(item.find("XADDataOffset"))) {
+        entry.offset = static_cast<std::uint64_t>(*offset);
+    }
+    if (const auto mode = integerOf(item.find("XADPosixPermissions"))) {
+        setEntryAttributes(entry, dosAttributesFromMode(static_cast<std::uint32_t>(*mode)));
+    } else if (const auto dos = integerOf(item.find("XADDOSFileAttributes"))) {
+        // ARJ archives made on Unix keep a mode in the DOS field.
+        setEntryAttributes(entry, *dos > 0xFF
+                                      ? dosAttributesFromMode(static_cast<std::uint32_t>(*dos))
+                                      : static_cast<std::uint32_t>(*dos & 0x37));
+    } else if (const auto windows = integerOf(item.find("XADWindowsFileAttributes"))) {
+        setEntryAttributes(entry, static_cast<std::uint32_t>(*windows & 0x37));
+    }
+    // Each format names its checksum: ARJCRC32, 7zCRC32, ...
+    for (std::size_t i = 0; i < item.keys.size(); ++i) {
+        if (item.keys[i].ends_with("CRC32")) {
+            if (const auto crc = integerOf(&item.values[i])) {
+                entry.crc32 = static_cast<std::uint32_t>(*crc);
+            }
+        }
+    }
+    return external;
+}
+
+} // namespace
+
+bool haveExternalArchiver() {
+    return findProgram("lsar") && findProgram("unar");
+}
+
+ExternalListing listWithLsar(const std::filesystem::path& archive, const std::string& password,
+                             const std::function<bool()>& cancelled) {
+    ExternalListing listing;
+    const auto lsar = findProgram("lsar");
+    if (!lsar) {
+        listing.error = Error{ENOENT, "Listing this archive needs lsar (Debian package unar)."};
+        return listing;
+    }
+    std::vector<std::string> arguments = {"-j"};
+    if (!password.empty()) {
+        arguments.insert(arguments.end(), {"-p", password});
+    }
+    arguments.insert(arguments.end(), {"--", archive.string()});
+    const ChildOutcome outcome = runChild(*lsar, arguments, true, cancelled);
+    if (outcome.cancelled) {
+        listing.error = Error{ECANCELED, "Listing cancelled."};
+        return listing;
+    }
+    const auto document = parseJson(outcome.output);
+    const JsonValue* contents = document ? document->find("lsarContents") : nullptr;
+    if (contents == nullptr || contents->kind != JsonValue::Kind::Array) {
+        // lsar stops its output short when the names themselves are encrypted.
+        listing.needsPassword = outcome.started && outcome.exitCode == 2;
+        listing.error =
+            Error{EINVAL, listing.needsPassword ? "The archive's names are encrypted."
+                                                : "lsar cannot read \"" + archive.string() + "\"."};
+        return listing;
+    }
+    // With a wrong password for encrypted names lsar lists nothing and reports an error.
+    const auto lsarError = integerOf(document->find("lsarError")).value_or(0);
+    if (!password.empty() && contents->items.empty() && lsarError != 0) {
+        listing.needsPassword = true;
+        listing.error = Error{EACCES, "Wrong password for the archive's names."};
+        return listing;
+    }
+    for (const JsonValue& item : contents->items) {
+        if (item.kind != JsonValue::Kind::Object || flagOf(item, "XADIsResourceFork")) {
+            continue;
+        }
+        ExternalEntry entry = entryFrom(item);
+        if (entry.index >= 0 && !entry.entry.path.empty()) {
+            listing.entries.push_back(std::move(entry));
+        }
+    }
+    if (const JsonValue* properties = document->find("lsarProperties")) {
+        listing.comment = textOf(*properties, "XADComment");
+        listing.solid = flagOf(*properties, "XADIsSolid");
+    }
+    if (outcome.exitCode != 0) {
+        listing.error = Error{EINVAL, "lsar reports damage in \"" + archive.string() + "\"."};
+    }
+    return listing;
+}
+
+ChildOutcome runUnar(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                     std::span<const int> indexes, const std::string& password,
+                     const std::function<bool()>& cancelled) {
+    const auto unar = findProgram("unar");
+    if (!unar) {
+        return {};
+    }
+    // -D: no folder of its own, -f: replace (the folder is fresh), -nr: archives inside stay
+    // archives, -k skip: no Mac resource fork files.
+    std::vector<std::string> arguments = {"-q", "-D",   "-f", "-nr",
+                                          "-k", "skip", "-o", folder.string()};
+    if (!password.empty()) {
+        arguments.insert(arguments.end(), {"-p", password});
+    }
+    arguments.insert(arguments.end(), {"-i", "--", archive.string()});
+    for (const int index : indexes) {
+        arguments.push_back(std::to_string(index));
+    }
+    return runChild(*unar, arguments, false, cancelled);
+}
+
+} // namespace lumetra

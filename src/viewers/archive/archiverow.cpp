@@ -1,0 +1,83 @@
+#include "viewers/archive/archiverow.h"
+
+#include "core/archive/archivecolumns.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <optional>
+
+namespace {
+
+std::optional<qint64> integer(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+int sign(qint64 difference) {
+    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
+
+int compareIntegers(const QString& first, const QString& second) {
+    const auto a = integer(first);
+    const auto b = integer(second);
+    return a && b ? sign(*a - *b) : 0;
+}
+
+// The attribute value in parentheses at the end of the cell.
+QString attributeValue(const QString& cell) {
+    static const QRegularExpression value("\\((\\d+)\\)$");
+    const auto match = value.match(cell);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+int compareDates(const QString& first, const QString& second) {
+    const QDate a = QDate::fromString(first.section(' ', 0, 0), "MM/dd/yy");
+    const QDate b = QDate::fromString(second.section(' ', 0, 0), "MM/dd/yy");
+    return a.isValid() && b.isValid() ? sign(b.daysTo(a)) : 0;
+}
+
+} // namespace
+
+ArchiveRow::ArchiveRow(const lumetra::ArchiveEntry& entry, const QString& typeName) {
+    const auto cells = lumetra::archiveRowCells(entry);
+    for (int column = 0; column < ColumnCount; ++column)
+        setText(column, QString::fromStdString(cells[std::size_t(column)]));
+    if (!typeName.isEmpty())
+        setText(FileType, typeName);
+    setData(Filename, Qt::UserRole, QString::fromStdString(entry.path));
+    for (const int column : {Packed, Unpacked, FileOffset})
+        setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+bool ArchiveRow::operator<(const QTreeWidgetItem& other) const {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : Filename;
+    return CompareArchiveRows(*this, other, column) < 0;
+}
+
+int CompareArchiveRows(const QTreeWidgetItem& row1, const QTreeWidgetItem& row2, int column) {
+    const QString first = row1.text(column);
+    const QString second = row2.text(column);
+    switch (column) {
+    case ArchiveRow::Packed:
+    case ArchiveRow::Unpacked:
+    case ArchiveRow::FileOffset:
+        return compareIntegers(first, second);
+    case ArchiveRow::Ratio:
+        return compareIntegers(first.chopped(qMin<qsizetype>(1, first.size())),
+                               second.chopped(qMin<qsizetype>(1, second.size())));
+    case ArchiveRow::DateTime:
+        return compareDates(first, second);
+    case ArchiveRow::Attr:
+        return compareIntegers(attributeValue(first), attributeValue(second));
+    default:
+        return first.compare(second, Qt::CaseInsensitive);
+    }
+}
+
+QStringList archiveColumnCaptions() {
+    QStringList captions;
+    for (const std::string_view title : lumetra::ArchiveColumnTitles)
+        captions << QString::fromLatin1(title.data(), qsizetype(title.size()));
+    return captions;
+}
