@@ -9,7 +9,7 @@ packages=(
     libgtest-dev
     imagemagick libopenjp2-tools libtiff-tools poppler-utils
     gcc-mingw-w64-i686 python3-pefile
-    zip unzip p7zip-full sharutils libarchive-tools arj
+    zip unzip p7zip-full sharutils libarchive-tools arj unar gcab python3
     xvfb xauth
 )
 
