@@ -46,7 +46,8 @@ ArchivePanel::ArchivePanel(ViewerHost* host, QWidget* parent) : QWidget(parent),
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView1->header()->setSectionsClickable(true);
-    ListView1->header()->setSortIndicatorShown(true);
+    // Shown once the user sorts; a new listing is in archive order.
+    ListView1->header()->setSortIndicatorShown(false);
     for (const int column : {ArchiveRow::Packed, ArchiveRow::Unpacked, ArchiveRow::FileOffset})
         ListView1->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
@@ -116,8 +117,10 @@ void ArchivePanel::stopListing() {
 
 void ArchivePanel::startListing(const QString& archive, bool clear) {
     stopListing();
-    if (clear)
+    if (clear) {
         ListView1->clear();
+        ListView1->header()->setSortIndicatorShown(false);
+    }
     m_archiveFile = archive;
     m_listing = std::make_unique<ArchiveListingJob>(archive);
     connect(m_listing.get(), &ArchiveListingJob::entriesRead, this, &ArchivePanel::appendRows);
@@ -189,7 +192,10 @@ void ArchivePanel::ListView1ColumnClick(int column) {
         ArchiveSortColumn = column;
         ArchiveSortAscending = true;
     }
-    ListView1->sortItems(column, ArchiveSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const Qt::SortOrder order = ArchiveSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    ListView1->sortItems(column, order);
+    ListView1->header()->setSortIndicator(column, order);
+    ListView1->header()->setSortIndicatorShown(true);
 }
 
 void ArchivePanel::setWorking(bool working) {
