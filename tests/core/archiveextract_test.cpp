@@ -339,7 +339,7 @@ TEST_F(ArchiveExtractTest, SelfExtractingZip) {
 }
 
 // Wrong, then right password: the entry is asked for again and the right password serves the
-// following entries too. 7-Zip's AES goes through unar.
+// following entries too. 7-Zip's AES goes through 7z, the password on its standard input.
 TEST_F(ArchiveExtractTest, WrongThenRightPassword) {
     const std::vector<Kind> kinds = {
         {"crypt.zip", "zip -q -e -P secret -r crypt.zip a.txt docs", "zip"},
@@ -349,8 +349,7 @@ TEST_F(ArchiveExtractTest, WrongThenRightPassword) {
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.archive);
-        const bool needsUnar = kind.archive.ends_with(".7z");
-        if (!haveCommand(kind.tool) || (needsUnar && !haveCommand("unar"))) {
+        if (!haveCommand(kind.tool)) {
             std::cout << "[ SKIPPED  ] " << kind.archive << ": tools missing\n";
             continue;
         }
@@ -389,6 +388,96 @@ TEST_F(ArchiveExtractTest, WrongThenRightPassword) {
         ASSERT_EQ(asked.size(), 2u);
         EXPECT_EQ(asked[0], asked[1]);
     }
+}
+
+// Sets PATH for the scope of a test and puts the old one back.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& path) {
+        if (const char* old = std::getenv("PATH")) {
+            m_saved = old;
+        }
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~ScopedPath() { m_saved ? setenv("PATH", m_saved->c_str(), 1) : unsetenv("PATH"); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+// Other local users can read a process's arguments and environment: the password must reach the
+// tools through neither. Wrappers log what each tool was started with, then run the real one.
+TEST_F(ArchiveExtractTest, PasswordNeverInChildArgumentsOrEnvironment) {
+    if (!haveCommand("7z")) {
+        GTEST_SKIP() << "7z is not installed";
+    }
+    const std::string password = "Sesame-4711";
+    ASSERT_TRUE(runIn(path(), "7z a -p" + password + " crypt.7z a.txt docs && 7z a -p" + password +
+                                  " -mhe=on names.7z a.txt docs"));
+    const fs::path bin = path() / "bin";
+    const fs::path log = path() / "children.log";
+    fs::create_directory(bin);
+    for (const std::string tool : {"7z", "lsar", "unar"}) {
+        std::string real = commandOutput("command -v " + tool);
+        real.erase(real.find_last_not_of('\n') + 1);
+        if (real.empty()) {
+            continue;
+        }
+        m_folder.put("bin/" + tool, "#!/bin/sh\n{ printf '%s\\n' \"$0\" \"$@\"; env; } >>'" +
+                                        log.string() + "'\nexec '" + real + "' \"$@\"\n");
+        fs::permissions(bin / tool, fs::perms::owner_all);
+    }
+    const ScopedPath scoped(bin.string() + ":" + std::getenv("PATH"));
+
+    for (const std::string archive : {"crypt.7z", "names.7z"}) {
+        SCOPED_TRACE(archive);
+        ExtractEvents events;
+        int asks = 0;
+        events.password = [&](const std::string&) -> std::optional<std::string> {
+            ++asks;
+            return password;
+        };
+        ExtractOptions options;
+        options.targetFolder = path() / ("out-" + archive);
+        const ExtractResult result = extractArchive(path() / archive, options, events);
+        ASSERT_FALSE(result.error) << result.error->message;
+        EXPECT_EQ(result.failed, 0);
+        EXPECT_EQ(asks, 1);
+        EXPECT_EQ(readFile(options.targetFolder / "a.txt"), "hello\n");
+        EXPECT_EQ(readFile(options.targetFolder / "docs/readme.txt"), "read me\n");
+    }
+    const std::string started = readFile(log);
+    // The wrapper did see 7z extract, so the absence below means something.
+    EXPECT_NE(started.find("/7z\nx\n"), std::string::npos) << started;
+    EXPECT_EQ(started.find(password), std::string::npos) << started;
+}
+
+// unar would need the password in its arguments: encrypted ARJ entries fail without asking,
+// the others are extracted.
+TEST_F(ArchiveExtractTest, EncryptedEntriesOfUnarFormatsFail) {
+    if (!haveCommand("arj") || !haveCommand("unar") || !haveCommand("lsar")) {
+        GTEST_SKIP() << "arj, lsar and unar are needed";
+    }
+    ASSERT_TRUE(
+        runIn(path(), "arj a -y -gsecret mixed.arj a.txt && arj a -y mixed.arj locked.txt"));
+    int asks = 0;
+    Recorder recorder;
+    ExtractEvents events = recorder.events();
+    events.password = [&](const std::string&) -> std::optional<std::string> {
+        ++asks;
+        return "secret";
+    };
+    const ExtractResult result = extract("mixed.arj", {}, events);
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(asks, 0);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.extracted, 1);
+    EXPECT_EQ(recorder.errors["a.txt"],
+              "Encrypted ARJ archives cannot be extracted by this version.");
+    EXPECT_FALSE(fs::exists(target() / "a.txt"));
+    EXPECT_EQ(readFile(target() / "locked.txt"), "plain\n");
 }
 
 TEST_F(ArchiveExtractTest, CancelledPasswordFailsOnlyEncryptedEntries) {

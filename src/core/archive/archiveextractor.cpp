@@ -123,7 +123,7 @@ public:
         if (archive_read_open_filename(m_reader, m_archive.c_str(), ReadBlockSize) != ARCHIVE_OK) {
             openFailed();
             if (m_wholeByUnar) {
-                extractWithUnar(m_session, m_archive);
+                extractExternally(m_session, m_archive, m_type);
             }
             return;
         }
@@ -148,10 +148,10 @@ public:
             archive_write_close(m_writer);
         }
         if (m_wholeByUnar) {
-            extractWithUnar(m_session, m_archive);
+            extractExternally(m_session, m_archive, m_type);
         } else if (!m_deferred.empty() && !m_session.stopped()) {
             // Encrypted 7-Zip or RAR entries, which libarchive cannot decrypt.
-            extractWithUnar(m_session, m_archive, m_deferred);
+            extractExternally(m_session, m_archive, m_type, m_deferred);
         }
     }
 
@@ -175,8 +175,8 @@ private:
 
     void openFailed() {
         const std::string message = libarchiveError(m_reader, "The archive cannot be read.");
-        // 7-Zip archives with encrypted names: libarchive cannot even list them.
-        if (message.find("encrypted") != std::string::npos && haveExternalArchiver()) {
+        // Archives with encrypted names: libarchive cannot even list them.
+        if (message.find("encrypted") != std::string::npos) {
             m_wholeByUnar = true;
             return;
         }
@@ -462,7 +462,7 @@ ExtractResult extractArchive(const fs::path& archive, const ExtractOptions& opti
     if (type == ArchiveType::Uue) {
         extractUu(session, absoluteArchive);
     } else if (extractedByUnar(type)) {
-        extractWithUnar(session, absoluteArchive);
+        extractExternally(session, absoluteArchive, type);
     } else {
         LibarchiveExtraction(session, absoluteArchive, type).run();
     }

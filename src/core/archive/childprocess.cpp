@@ -31,6 +31,34 @@ int waitFor(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A pipe already holding text and closed for writing, so that the child reads the text, then
+// end of file. Written before the child starts: no blocking and no SIGPIPE when the child
+// exits without reading. Returns the read end, or -1.
+int pipeHolding(const std::string& text) {
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return -1;
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t put = ::write(fds[1], text.data() + written, text.size() - written);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            break; // longer than the pipe holds
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    ::close(fds[1]);
+    // The child expects an ordinary blocking standard input.
+    if (written < text.size() || ::fcntl(fds[0], F_SETFL, 0) != 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    return fds[0];
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> findProgram(std::string_view name) {
@@ -53,7 +81,8 @@ std::optional<std::filesystem::path> findProgram(std::string_view name) {
 
 ChildOutcome runChild(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments, bool captureOutput,
-                      const std::function<bool()>& cancelled, std::size_t outputLimit) {
+                      const std::function<bool()>& cancelled, std::size_t outputLimit,
+                      const std::optional<std::string>& input) {
     ChildOutcome outcome;
     std::vector<char*> argv;
     std::string programName = program.string();
@@ -64,13 +93,24 @@ ChildOutcome runChild(const std::filesystem::path& program,
     }
     argv.push_back(nullptr);
 
+    const int inputFd = input ? pipeHolding(*input) : -1;
+    if (input && inputFd < 0) {
+        return outcome;
+    }
     int pipeFds[2] = {-1, -1};
     if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        if (inputFd >= 0) {
+            ::close(inputFd);
+        }
         return outcome;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (inputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     if (captureOutput) {
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     } else {
@@ -81,6 +121,9 @@ ChildOutcome runChild(const std::filesystem::path& program,
     const int spawned =
         ::posix_spawn(&child, programName.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (inputFd >= 0) {
+        ::close(inputFd);
+    }
     if (captureOutput) {
         ::close(pipeFds[1]);
     }

@@ -24,10 +24,12 @@ std::optional<std::filesystem::path> findProgram(std::string_view name);
 // Runs program with the arguments as they are (no shell), standard input from /dev/null and
 // standard error discarded. With captureOutput its standard output is collected (up to
 // outputLimit bytes). cancelled, when set, is polled about every 50 ms; once it says true the
-// child is killed.
+// child is killed. input, when set, is the child's whole standard input (at most 64 KiB): the
+// way to hand over secrets, which other users could read in the arguments or the environment.
 ChildOutcome runChild(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments, bool captureOutput,
                       const std::function<bool()>& cancelled = {},
-                      std::size_t outputLimit = 256u << 20);
+                      std::size_t outputLimit = 256u << 20,
+                      const std::optional<std::string>& input = std::nullopt);
 
 } // namespace lumetra

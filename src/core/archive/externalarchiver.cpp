@@ -107,13 +107,81 @@ ExternalEntry entryFrom(const JsonValue& item) {
     return external;
 }
 
+// 7z asks for a password on standard input when it needs one; without one it reads the end.
+std::optional<std::string> passwordInput(const std::string& password) {
+    if (password.empty()) {
+        return std::nullopt;
+    }
+    return password + "\n";
+}
+
+// "2024-05-01 13:45:10.1234567" in local time, as 7z shows it, to Unix seconds.
+std::optional<std::int64_t> parse7zDate(std::string_view text) {
+    if (text.size() < 19 || text[4] != '-' || text[10] != ' ') {
+        return std::nullopt;
+    }
+    std::tm parts{};
+    parts.tm_year = digitsAt(text, 0, 4) - 1900;
+    parts.tm_mon = digitsAt(text, 5, 2) - 1;
+    parts.tm_mday = digitsAt(text, 8, 2);
+    parts.tm_hour = digitsAt(text, 11, 2);
+    parts.tm_min = digitsAt(text, 14, 2);
+    parts.tm_sec = digitsAt(text, 17, 2);
+    parts.tm_isdst = -1;
+    if (parts.tm_mon < 0 || parts.tm_mday < 0 || parts.tm_hour < 0 || parts.tm_min < 0 ||
+        parts.tm_sec < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(std::mktime(&parts));
+}
+
+std::optional<std::uint64_t> unsignedOf(std::string_view text, int base = 10) {
+    std::uint64_t value = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || parsed.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// One "Key = value" line of an entry in 7z's technical listing.
+void apply7zField(ExternalEntry& external, std::string_view key, std::string_view value,
+                  bool& isDirectory) {
+    ArchiveEntry& entry = external.entry;
+    if (key == "Path") {
+        entry.path = std::string(value);
+    } else if (key == "Folder") {
+        isDirectory = value == "+";
+    } else if (key == "Attributes") {
+        // "D drwxr-xr-x", "A -rw-r--r--", "A lrwxrwxrwx": DOS letters, then the Unix mode.
+        const std::size_t space = value.find(' ');
+        isDirectory = isDirectory || value.substr(0, space).find('D') != std::string_view::npos;
+        external.isLink =
+            space != std::string_view::npos && value.substr(space + 1).starts_with('l');
+    } else if (key == "Size") {
+        entry.unpackedSize = unsignedOf(value);
+    } else if (key == "Packed Size") {
+        entry.packedSize = unsignedOf(value);
+    } else if (key == "Modified") {
+        entry.modified = parse7zDate(value);
+    } else if (key == "CRC") {
+        if (const auto crc = unsignedOf(value, 16)) {
+            entry.crc32 = static_cast<std::uint32_t>(*crc);
+        }
+    } else if (key == "Encrypted") {
+        entry.encrypted = value == "+";
+    } else if (key == "Method") {
+        entry.method = std::string(value);
+    }
+}
+
 } // namespace
 
 bool haveExternalArchiver() {
     return findProgram("lsar") && findProgram("unar");
 }
 
-ExternalListing listWithLsar(const std::filesystem::path& archive, const std::string& password,
+ExternalListing listWithLsar(const std::filesystem::path& archive,
                              const std::function<bool()>& cancelled) {
     ExternalListing listing;
     const auto lsar = findProgram("lsar");
@@ -121,12 +189,7 @@ ExternalListing listWithLsar(const std::filesystem::path& archive, const std::st
         listing.error = Error{ENOENT, "Listing this archive needs lsar (Debian package unar)."};
         return listing;
     }
-    std::vector<std::string> arguments = {"-j"};
-    if (!password.empty()) {
-        arguments.insert(arguments.end(), {"-p", password});
-    }
-    arguments.insert(arguments.end(), {"--", archive.string()});
-    const ChildOutcome outcome = runChild(*lsar, arguments, true, cancelled);
+    const ChildOutcome outcome = runChild(*lsar, {"-j", "--", archive.string()}, true, cancelled);
     if (outcome.cancelled) {
         listing.error = Error{ECANCELED, "Listing cancelled."};
         return listing;
@@ -135,17 +198,10 @@ ExternalListing listWithLsar(const std::filesystem::path& archive, const std::st
     const JsonValue* contents = document ? document->find("lsarContents") : nullptr;
     if (contents == nullptr || contents->kind != JsonValue::Kind::Array) {
         // lsar stops its output short when the names themselves are encrypted.
-        listing.needsPassword = outcome.started && outcome.exitCode == 2;
+        const bool namesEncrypted = outcome.started && outcome.exitCode == 2;
         listing.error =
-            Error{EINVAL, listing.needsPassword ? "The archive's names are encrypted."
-                                                : "lsar cannot read \"" + archive.string() + "\"."};
-        return listing;
-    }
-    // With a wrong password for encrypted names lsar lists nothing and reports an error.
-    const auto lsarError = integerOf(document->find("lsarError")).value_or(0);
-    if (!password.empty() && contents->items.empty() && lsarError != 0) {
-        listing.needsPassword = true;
-        listing.error = Error{EACCES, "Wrong password for the archive's names."};
+            Error{EINVAL, namesEncrypted ? "The archive's names are encrypted."
+                                         : "lsar cannot read \"" + archive.string() + "\"."};
         return listing;
     }
     for (const JsonValue& item : contents->items) {
@@ -168,24 +224,98 @@ ExternalListing listWithLsar(const std::filesystem::path& archive, const std::st
 }
 
 ChildOutcome runUnar(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                     std::span<const int> indexes, const std::string& password,
-                     const std::function<bool()>& cancelled) {
+                     std::span<const int> indexes, const std::function<bool()>& cancelled) {
     const auto unar = findProgram("unar");
     if (!unar) {
         return {};
     }
     // -D: no folder of its own, -f: replace (the folder is fresh), -nr: archives inside stay
     // archives, -k skip: no Mac resource fork files.
-    std::vector<std::string> arguments = {"-q", "-D",   "-f", "-nr",
-                                          "-k", "skip", "-o", folder.string()};
-    if (!password.empty()) {
-        arguments.insert(arguments.end(), {"-p", password});
-    }
-    arguments.insert(arguments.end(), {"-i", "--", archive.string()});
+    std::vector<std::string> arguments = {
+        "-q", "-D", "-f", "-nr", "-k", "skip", "-o", folder.string(), "-i", "--", archive.string()};
     for (const int index : indexes) {
         arguments.push_back(std::to_string(index));
     }
     return runChild(*unar, arguments, false, cancelled);
+}
+
+bool have7z() {
+    return findProgram("7z").has_value();
+}
+
+ExternalListing listWith7z(const std::filesystem::path& archive, const std::string& password,
+                           const std::function<bool()>& cancelled) {
+    ExternalListing listing;
+    const auto sevenZip = findProgram("7z");
+    if (!sevenZip) {
+        listing.error = Error{ENOENT, "Listing this archive needs 7z (Debian package p7zip-full)."};
+        return listing;
+    }
+    const ChildOutcome outcome = runChild(*sevenZip, {"l", "-slt", "--", archive.string()}, true,
+                                          cancelled, 256u << 20, passwordInput(password));
+    if (outcome.cancelled) {
+        listing.error = Error{ECANCELED, "Listing cancelled."};
+        return listing;
+    }
+    // The header block ends at a line of dashes; the entries follow, each "Path = " first.
+    const std::string_view output = outcome.output;
+    const std::size_t dashes = output.find("\n----------\n");
+    if (outcome.exitCode != 0 || dashes == std::string_view::npos) {
+        // 7z prompts on its standard output only when the names are encrypted.
+        listing.needsPassword = outcome.started && output.find("Enter password") != output.npos;
+        listing.error = Error{listing.needsPassword ? EACCES : EINVAL,
+                              listing.needsPassword
+                                  ? (password.empty() ? "The archive's names are encrypted."
+                                                      : "Wrong password for the archive's names.")
+                                  : "7z cannot read \"" + archive.string() + "\"."};
+        return listing;
+    }
+    listing.solid = output.substr(0, dashes).find("\nSolid = +\n") != output.npos;
+    std::optional<ExternalEntry> current;
+    bool isDirectory = false;
+    const auto finish = [&] {
+        if (current && !current->entry.path.empty()) {
+            setEntryPath(current->entry, normalizeEntryPath(current->entry.path), isDirectory);
+            if (!current->entry.path.empty()) {
+                listing.entries.push_back(std::move(*current));
+            }
+        }
+        current.reset();
+        isDirectory = false;
+    };
+    for (std::size_t at = dashes + 12; at < output.size();) {
+        const std::size_t end = std::min(output.find('\n', at), output.size());
+        const std::string_view line = output.substr(at, end - at);
+        at = end + 1;
+        const std::size_t equals = line.find(" = ");
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view key = line.substr(0, equals);
+        if (key == "Path") {
+            finish();
+            current.emplace();
+            current->index = static_cast<int>(listing.entries.size());
+        }
+        if (current) {
+            apply7zField(*current, key, line.substr(equals + 3), isDirectory);
+        }
+    }
+    finish();
+    return listing;
+}
+
+ChildOutcome run7z(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   const std::string& password, const std::function<bool()>& cancelled) {
+    const auto sevenZip = findProgram("7z");
+    if (!sevenZip) {
+        return {};
+    }
+    // -y answers the overwrite questions (the folder is fresh); the password is the only thing
+    // 7z reads from its standard input. -bd: no progress display.
+    const std::vector<std::string> arguments = {
+        "x", "-y", "-bd", "-o" + folder.string(), "--", archive.string()};
+    return runChild(*sevenZip, arguments, false, cancelled, 0, passwordInput(password));
 }
 
 } // namespace lumetra

@@ -12,9 +12,10 @@
 
 namespace lumetra {
 
-// lsar and unar (Debian package unar) for what libarchive cannot read: ARC, ARJ, ZOO, ACE, and
-// 7-Zip or RAR entries that are encrypted. They run as child processes with argument lists, "--"
-// before the archive's name.
+// lsar and unar (Debian package unar) for what libarchive cannot read: ARC, ARJ, ZOO, ACE and BH;
+// 7z (Debian package p7zip-full) for encrypted 7-Zip archives. They run as child processes with
+// argument lists, "--" before the archive's name. Passwords go to 7z's standard input only, never
+// into arguments, which every local user can read; lsar and unar get none.
 
 struct ExternalEntry {
     int index = 0; // lsar's index, which unar -i takes
@@ -27,21 +28,31 @@ struct ExternalListing {
     std::string comment;
     std::optional<Error> error;
     bool solid = false;         // entries share compressed blocks (7-Zip, RAR)
-    bool needsPassword = false; // the names are encrypted and no or a wrong password was given
+    bool needsPassword = false; // 7z: the names are encrypted and no or a wrong password was given
 };
 
 // Whether lsar and unar are both installed.
 bool haveExternalArchiver();
 
-// The listing lsar -j gives; with a password for archives whose names are encrypted.
-ExternalListing listWithLsar(const std::filesystem::path& archive, const std::string& password = {},
+// Whether 7z is installed.
+bool have7z();
+
+// The listing lsar -j gives. Archives whose names are encrypted give an error.
+ExternalListing listWithLsar(const std::filesystem::path& archive,
                              const std::function<bool()>& cancelled = {});
 
 // Runs unar to write the entries of the given indexes into folder, which should be empty and
-// private: unar's names are not trusted, the caller checks what arrives. The password goes on
-// unar's command line, where other local users may see it while unar runs.
+// private: unar's names are not trusted, the caller checks what arrives.
 ChildOutcome runUnar(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                     std::span<const int> indexes, const std::string& password,
-                     const std::function<bool()>& cancelled);
+                     std::span<const int> indexes, const std::function<bool()>& cancelled);
+
+// The listing 7z l -slt gives of a 7-Zip archive; the password is needed only when the names are
+// encrypted. Indexes count the entries from 0.
+ExternalListing listWith7z(const std::filesystem::path& archive, const std::string& password = {},
+                           const std::function<bool()>& cancelled = {});
+
+// Runs 7z x to write every entry into folder, which should be empty and private, as for runUnar.
+ChildOutcome run7z(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   const std::string& password, const std::function<bool()>& cancelled);
 
 } // namespace lumetra

@@ -4,6 +4,7 @@
 #include "core/archive/externalarchiver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // unar runs are split so that progress moves and cancelling is heard between them; not for
-// solid archives, where each run would unpack the shared blocks again.
+// solid archives, where each run would unpack the shared blocks again, nor for 7z, which always
+// unpacks the whole archive.
 constexpr int Batches = 20;
 
 struct Planned {
@@ -79,7 +81,27 @@ std::optional<std::uint32_t> fileCrc(const fs::path& file) {
     return crc;
 }
 
-// Where unar put the entry: under its own path, or with the folders flattened into the name
+// Empties the staging folder between runs, so that a run meets nothing an earlier one left.
+void clearFolder(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(folder, error)) {
+        std::error_code ignored;
+        fs::remove_all(item.path(), ignored);
+    }
+}
+
+// "Encrypted RAR archives ...": the type's name without "Exe", in capitals.
+std::string encryptedRefusal(ArchiveType type) {
+    std::string name(archiveTypeName(type));
+    if (name.ends_with("Exe")) {
+        name.resize(name.size() - 3);
+    }
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return "Encrypted " + name + " archives cannot be extracted by this version.";
+}
+
+// Where the tool put the entry: under its own path, or with the folders flattened into the name
 // as unar does for some ARJ archives.
 std::optional<fs::path> stagedFile(const fs::path& staging, const Planned& entry) {
     std::string flat = entry.path;
@@ -159,10 +181,19 @@ void place(ExtractionSession& session, const fs::path& staged, const Planned& en
 
 } // namespace
 
-void extractWithUnar(ExtractionSession& session, const fs::path& archive,
-                     const std::vector<std::string>& only) {
-    if (!haveExternalArchiver()) {
-        const std::string why = "Extracting this needs unar (Debian package unar).";
+void extractExternally(ExtractionSession& session, const fs::path& archive, ArchiveType type,
+                       const std::vector<std::string>& only) {
+    const bool sevenZip = type == ArchiveType::SevenZip;
+    if (!sevenZip && !only.empty()) {
+        // Only encrypted entries come here, and unar would take the password in its arguments.
+        for (const std::string& path : only) {
+            session.failed(path, false, encryptedRefusal(type));
+        }
+        return;
+    }
+    if (sevenZip ? !have7z() : !haveExternalArchiver()) {
+        const std::string why = sevenZip ? "Extracting this needs 7z (Debian package p7zip-full)."
+                                         : "Extracting this needs unar (Debian package unar).";
         if (only.empty()) {
             session.stop(Error{ENOTSUP, why});
         }
@@ -173,7 +204,8 @@ void extractWithUnar(ExtractionSession& session, const fs::path& archive,
     }
     const auto cancelled = [&session] { return session.cancelled(); };
     std::string password;
-    ExternalListing listing = listWithLsar(archive, password, cancelled);
+    ExternalListing listing =
+        sevenZip ? listWith7z(archive, password, cancelled) : listWithLsar(archive, cancelled);
     while (listing.needsPassword) {
         const auto answer = session.askPassword(archive.filename().string());
         if (!answer) {
@@ -181,7 +213,7 @@ void extractWithUnar(ExtractionSession& session, const fs::path& archive,
             return;
         }
         password = *answer;
-        listing = listWithLsar(archive, password, cancelled);
+        listing = listWith7z(archive, password, cancelled);
     }
     if (session.stopped()) {
         return;
@@ -201,6 +233,10 @@ void extractWithUnar(ExtractionSession& session, const fs::path& archive,
         }
         const std::string relative = session.destination(entry.path, entry.isDirectory);
         if (relative.empty()) {
+            continue;
+        }
+        if (entry.encrypted && !sevenZip) {
+            session.failed(entry.path, false, encryptedRefusal(type));
             continue;
         }
         const auto decision =
@@ -227,8 +263,11 @@ void extractWithUnar(ExtractionSession& session, const fs::path& archive,
         session.stop(Error{errno, "Cannot create a working folder in the target folder."});
         return;
     }
-    const std::uint64_t batchBytes =
-        listing.solid ? totalBytes + 1 : std::max<std::uint64_t>(1, totalBytes / Batches);
+    const std::uint64_t batchBytes = listing.solid || sevenZip
+                                         ? totalBytes + 1
+                                         : std::max<std::uint64_t>(1, totalBytes / Batches);
+    const std::string missing =
+        std::string(sevenZip ? "7z" : "unar") + " could not extract the entry.";
     std::uint64_t doneBytes = 0;
     bool passwordRefused = false;
     for (std::size_t first = 0; first < plan.size() && !session.stopped();) {
@@ -269,11 +308,16 @@ void extractWithUnar(ExtractionSession& session, const fs::path& archive,
                     password = *answer;
                 }
             }
-            std::vector<int> indexes;
-            for (const Planned& entry : pending) {
-                indexes.push_back(entry.index);
+            clearFolder(staging.path());
+            if (sevenZip) {
+                run7z(archive, staging.path(), password, cancelled);
+            } else {
+                std::vector<int> indexes;
+                for (const Planned& entry : pending) {
+                    indexes.push_back(entry.index);
+                }
+                runUnar(archive, staging.path(), indexes, cancelled);
             }
-            runUnar(archive, staging.path(), indexes, password, cancelled);
             if (session.stopped()) {
                 return;
             }
@@ -294,7 +338,7 @@ void extractWithUnar(ExtractionSession& session, const fs::path& archive,
                 } else {
                     session.failed(entry.path, check == Check::Wrong && entry.crc.has_value(),
                                    entry.encrypted           ? "Wrong password or damaged data."
-                                   : check == Check::Missing ? "unar could not extract the entry."
+                                   : check == Check::Missing ? missing
                                                              : "The extracted data is wrong.");
                 }
             }
