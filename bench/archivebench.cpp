@@ -5,6 +5,7 @@
 // first entry reached onEntry. Extraction: a zip of about MEGABYTES (default 2048) of text in
 // 16 files, made with zip's default compression, extracted by extractArchive and by
 // `unzip -q -o FILE -d DIR`; the better of 3 runs each, the output removed between runs.
+#include "childtime.h"
 #include "core/archive/archiveextractor.h"
 #include "core/archive/archivelisting.h"
 
@@ -41,27 +42,6 @@ double medianOf(std::vector<double> values) {
 
 bool run(const std::string& command) {
     return std::system(command.c_str()) == 0;
-}
-
-// Wall time of `program arguments... > /dev/null`, or a negative value when it fails.
-double childSeconds(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& argument : command) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    int status = 0;
-    const bool spawned =
-        posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(child, &status, 0) == child;
-    const double seconds = secondsSince(start);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 void makeTree(const fs::path& tree, int entries) {

@@ -5,6 +5,7 @@
 // and so does `objdump -p FILE > /dev/null` as a child process; the medians of the wall times
 // count. Memory is the growth of the peak resident size (VmHWM) over the report runs, against
 // the size of the report text.
+#include "childtime.h"
 #include "core/exe/exereport.h"
 
 #include <algorithm>
@@ -84,28 +85,6 @@ bool buildDll(const fs::path& folder, const fs::path& dll) {
                "-Wl,--disable-auto-image-base -Wl,-e,_entry@12 big.c big.def -L. -lmany "
                "-o '" +
                dll.string() + "'");
-}
-
-// Wall time of `program arguments... > /dev/null`, or a negative value when it fails.
-double childSeconds(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& argument : command) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    int status = 0;
-    const bool spawned =
-        posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(child, &status, 0) == child;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
 } // namespace

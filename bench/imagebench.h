@@ -1,6 +1,8 @@
 #pragma once
 
 // Shared by the picture benchmarks: photo-like pictures, programs timed by wall clock, medians.
+#include "childtime.h"
+
 #include <QByteArrayList>
 #include <QFileInfo>
 #include <QImage>
@@ -87,35 +89,13 @@ inline QString findTool(std::initializer_list<const char*> names) {
 }
 
 // Wall time in milliseconds of a program run to its end with its output discarded, start-up
-// included; negative when it could not be started or failed. posix_spawn keeps our own
-// overhead to a fork-less start, as a shell would add its own.
+// included; negative when it could not be started or failed.
 inline double timeProgram(const QStringList& command) {
-    if (command.isEmpty() || command.front().isEmpty())
-        return -1;
-    QByteArrayList encoded;
+    std::vector<std::string> words;
     for (const QString& word : command)
-        encoded.append(word.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& word : encoded)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
-    const double elapsed = millisecondsSince(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
+        words.push_back(word.toLocal8Bit().toStdString());
+    const double seconds = childSeconds(words);
+    return seconds < 0 ? -1 : seconds * 1000.0;
 }
 
 // Medians of several figures gathered run by run; a failed run makes the median negative.

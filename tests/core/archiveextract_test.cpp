@@ -25,11 +25,6 @@ namespace {
 constexpr std::int64_t FixtureTime = 1614834367; // 2021-03-04 05:06:07 UTC
 constexpr std::int64_t FutureTime = 4070908800;  // 2099-01-01 00:00:00 UTC
 
-bool runIn(const fs::path& folder, const std::string& command) {
-    return std::system(
-               ("cd '" + folder.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::int64_t modifiedTime(const fs::path& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 ? status.st_mtime : -1;

@@ -19,11 +19,6 @@ namespace {
 // 2021-03-04 05:06:07 UTC, the date the fixtures' files are given.
 constexpr std::int64_t FixtureTime = 1614834367;
 
-bool runIn(const fs::path& folder, const std::string& command) {
-    return std::system(
-               ("cd '" + folder.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::span<const std::uint8_t> bytesOf(const std::string& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }

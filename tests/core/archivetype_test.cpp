@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 namespace lumetra {
 namespace {
 
-bool runIn(const fs::path& folder, const std::string& command) {
-    return std::system(
-               ("cd '" + folder.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 ArchiveType identifyText(const std::string& bytes, std::string_view name) {
     return identifyArchiveBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                                 name);

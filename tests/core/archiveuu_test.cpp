@@ -13,11 +13,6 @@ namespace fs = std::filesystem;
 namespace lumetra {
 namespace {
 
-bool runIn(const fs::path& folder, const std::string& command) {
-    return std::system(
-               ("cd '" + folder.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string decodedText(const std::string& text) {
     const auto blocks =
         decodeUuBlocks({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});

@@ -28,6 +28,12 @@ inline std::string commandOutput(const std::string& command) {
     return output;
 }
 
+// Runs a shell command in a folder, its output discarded; true when it succeeded.
+inline bool runIn(const std::filesystem::path& folder, const std::string& command) {
+    return std::system(
+               ("cd '" + folder.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
 // Runs `convert arguments 'file'`, which draws an image and writes it to file; gives the exit
 // status, 0 on success.
 inline int writeWithImageMagick(const std::string& arguments, const std::filesystem::path& file) {

@@ -26,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs a shell script in a folder, quietly; true when it succeeded.
-bool runIn(const fs::path& folder, const std::string& script) {
-    return std::system(
-               ("cd '" + folder.string() + "' && (" + script + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 // tiffinfo's account of one directory: its tags, colour map, JPEG tables and raw (still
 // compressed) strips, without the lines a copy of its own is bound to change.
 std::vector<std::string> describedPage(const fs::path& file, int page) {

@@ -42,10 +42,6 @@ bool extractedByUnar(ArchiveType type) {
     }
 }
 
-bool isZip(ArchiveType type) {
-    return type == ArchiveType::Zip || type == ArchiveType::ZipExe || type == ArchiveType::Jar;
-}
-
 bool mentionsChecksum(std::string_view message) {
     for (const std::string_view word : {"CRC", "crc", "checksum", "Checksum"}) {
         if (message.find(word) != std::string_view::npos) {
@@ -111,7 +107,7 @@ public:
 
     void run() {
         ScopedUtf8Locale utf8;
-        if (isZip(m_type)) {
+        if (isZipFamily(m_type)) {
             m_totalBytes = zipTotal(m_archive, m_session);
         }
         std::error_code error;

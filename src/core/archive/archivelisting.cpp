@@ -43,10 +43,6 @@ bool listedByLsar(ArchiveType type) {
     }
 }
 
-bool isZip(ArchiveType type) {
-    return type == ArchiveType::Zip || type == ArchiveType::ZipExe || type == ArchiveType::Jar;
-}
-
 // Formats whose headers lie in the stream in order, so libarchive's header position is
 // meaningful; tar, cpio and ar also store data as it is.
 bool storesInOrder(int format) {
@@ -152,7 +148,7 @@ void listUu(Bytes bytes, ArchiveListing& listing, const ArchiveEntrySink& onEntr
 void listBytes(Bytes bytes, std::string_view name, ArchiveListing& listing,
                const ArchiveEntrySink& onEntry) {
     const ArchiveType type = listing.type;
-    if (isZip(type)) {
+    if (isZipFamily(type)) {
         if (const auto end = findZipEnd(bytes)) {
             readZipDirectory(bytes, *end, listing, onEntry);
             if (end->multiDisk && !listing.error) {

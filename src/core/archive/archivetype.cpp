@@ -432,4 +432,8 @@ bool isSelfExtracting(ArchiveType type) {
     }
 }
 
+bool isZipFamily(ArchiveType type) {
+    return type == ArchiveType::Zip || type == ArchiveType::ZipExe || type == ArchiveType::Jar;
+}
+
 } // namespace lumetra

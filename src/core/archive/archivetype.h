@@ -57,4 +57,7 @@ int isArchiveExt(std::string_view extension);
 // Self-extracting types, whose archive starts somewhere inside an executable.
 bool isSelfExtracting(ArchiveType type);
 
+// ZIP archives, self-extracting ones and JAR files: their central directory describes them.
+bool isZipFamily(ArchiveType type);
+
 } // namespace lumetra
