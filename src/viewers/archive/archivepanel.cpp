@@ -101,9 +101,10 @@ void ArchivePanel::ShowArchive() {
     m_host->bringToFront(this);
     stopListing();
     ListView1->clear();
+    ListView1->header()->setSortIndicatorShown(false);
     m_archiveFile.clear();
     if (QFileInfo::exists(file))
-        startListing(file, true);
+        startListing(file);
     m_host->ShowFileInfo(file);
 }
 
@@ -115,12 +116,9 @@ void ArchivePanel::stopListing() {
     }
 }
 
-void ArchivePanel::startListing(const QString& archive, bool clear) {
+// The rows are added to those already listed, so that a decoded archive lists below its file.
+void ArchivePanel::startListing(const QString& archive) {
     stopListing();
-    if (clear) {
-        ListView1->clear();
-        ListView1->header()->setSortIndicatorShown(false);
-    }
     m_archiveFile = archive;
     m_listing = std::make_unique<ArchiveListingJob>(archive);
     connect(m_listing.get(), &ArchiveListingJob::entriesRead, this, &ArchivePanel::appendRows);
@@ -177,7 +175,7 @@ void ArchivePanel::OfferUUDecode() {
     setWorking(false);
     if (decoded) {
         // The decoded archive's rows go below the row of the encoded file.
-        startListing(QFile::decodeName(decoded->c_str()), false);
+        startListing(QFile::decodeName(decoded->c_str()));
     } else {
         UserDialogs::message(m_host->dialogParent(),
                              QString::fromStdString(decoded.error().message));

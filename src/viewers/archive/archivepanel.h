@@ -62,7 +62,7 @@ signals:
     void listingFinished();
 
 private:
-    void startListing(const QString& archive, bool clear);
+    void startListing(const QString& archive);
     void listingDone(lumetra::ArchiveType type);
     void appendRows(const std::vector<lumetra::ArchiveEntry>& entries);
     QString typeNameOf(const std::string& name);

@@ -249,11 +249,17 @@ void ImagePanel::requestSharperPicture() {
 
 void ImagePanel::sharpenPicture(const LoadedImage& loaded) {
     m_pendingSharpen.reset();
-    if (!loaded.ok() || m_orientation.applyTo(loaded.fullSize) != img->pictureSize())
-        return;
-    img->replacePicture(m_orientation.applyTo(loaded.image));
     // Zoomed further while this one was decoding.
-    requestSharperPicture();
+    if (adoptSharperDecode(loaded))
+        requestSharperPicture();
+}
+
+// A new decode of the picture shown takes its place, turned and mirrored as the picture is.
+bool ImagePanel::adoptSharperDecode(const LoadedImage& loaded) {
+    if (!loaded.ok() || m_orientation.applyTo(loaded.fullSize) != img->pictureSize())
+        return false;
+    img->replacePicture(m_orientation.applyTo(loaded.image));
+    return true;
 }
 
 void ImagePanel::boxResized() {

@@ -101,6 +101,7 @@ private:
     void createToolBar();
     void finishShowImage(const ImageRequest& request, const LoadedImage& loaded);
     void sharpenPicture(const LoadedImage& loaded);
+    bool adoptSharperDecode(const LoadedImage& loaded);
     void decoded(const ImageRequest& request, const LoadedImage& loaded);
     void layOutBehind();
     void fitPicture();

@@ -72,9 +72,7 @@ QImage ImagePanel::pictureAsShown() {
         ImageRequest full = m_shown;
         full.fitSize = {};
         full.preview = false;
-        const LoadedImage loaded = loadImage(full);
-        if (loaded.ok() && m_orientation.applyTo(loaded.fullSize) == img->pictureSize())
-            img->replacePicture(m_orientation.applyTo(loaded.image));
+        adoptSharperDecode(loadImage(full));
     }
     return img->picture();
 }
