@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -304,6 +305,190 @@ TEST(RtfWriterTest, ImagesAreWrittenFromTheirResources) {
                 .value<QImage>();
         ASSERT_FALSE(readImage.isNull());
         EXPECT_EQ(readImage.pixelColor(0, 0), c.color);
+    }
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray hexLines(const QByteArray& bytes) {
+    QByteArray lines;
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 40)
+        lines += hex.mid(i, 40) + "\r\n";
+    return lines;
+}
+
+// A placeable-less Windows metafile: the header and the end record, sizes in 16-bit words.
+QByteArray metafile(quint16 tag) {
+    QByteArray bytes = QByteArray::fromHex("0100090000030c000000") +
+                       QByteArray::fromHex("0000030000000000030000000000");
+    bytes[8] = char(tag);
+    return bytes;
+}
+
+// The start of an enhanced metafile, with the bytes RTF gives a meaning to, as \bin data.
+QByteArray enhancedMetafile() {
+    QByteArray bytes = QByteArray::fromHex("010000006c000000") + QByteArray(32, '\0') + " EMF" +
+                       "{\\}\r\n" + QByteArray::fromHex("0e000000140000000000000010000000");
+    return bytes;
+}
+
+struct PictureFile {
+    QByteArray rtf;
+    // Each picture's RTF as the file holds it.
+    QByteArray wmf;
+    QByteArray emf;
+    QByteArray dib;
+    QByteArray png;
+};
+
+// Pictures the way Word and WordPad store them: a metafile in hex, an enhanced metafile as
+// binary, a device-independent bitmap, and a PNG with its metafile form for older readers.
+PictureFile pictureFile() {
+    QImage dibImage(2, 2, QImage::Format_RGB32);
+    dibImage.fill(Qt::yellow);
+    QImage pngImage(3, 2, QImage::Format_RGB32);
+    pngImage.fill(Qt::magenta);
+    const QByteArray emf = enhancedMetafile();
+    PictureFile file;
+    file.wmf = "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " +
+               metafile(1).toHex() + "}";
+    file.emf = "{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}}"
+               "\\picscalex80\\picscaley90\\piccropl0\\emfblip\\picw1000\\pich500"
+               "\\picwgoal567\\pichgoal283\\bliptag-12345{\\*\\blipuid "
+               "00112233445566778899aabbccddeeff}\\bin" +
+               QByteArray::number(emf.size()) + " " + emf + "}";
+    file.dib = "{\\pict\\dibitmap0\\wbmbitspixel32\\wbmplanes1\\wbmwidthbytes8\\picw2\\pich2"
+               "\\picwgoal300\\pichgoal300\r\n" +
+               hexLines(encoded(dibImage, "BMP").mid(14)) + "}";
+    file.png = "{\\*\\shppict{\\pict\\pngblip\\picw3\\pich2\\picwgoal45\\pichgoal30\\bliptag7"
+               "{\\*\\blipuid 0000000700000007000000070000000f}\r\n" +
+               hexLines(encoded(pngImage, "PNG")) +
+               "}}\r\n{\\nonshppict{\\pict\\wmetafile8"
+               "\\picw79\\pich53\\picwgoal45\\pichgoal30 " +
+               metafile(2).toHex() + "}}";
+    file.rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n\\pard\\f0 WMF " +
+               file.wmf + "\\par\r\nEMF " + file.emf + "\\par\r\nDIB " + file.dib +
+               "\\par\r\nPNG " + file.png + " end\\par\r\n}";
+    return file;
+}
+
+QList<QTextImageFormat> imagesIn(const QTextDocument& document) {
+    QList<QTextImageFormat> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                images.append(it.fragment().charFormat().toImageFormat());
+        }
+    }
+    return images;
+}
+
+TEST(RtfWriterTest, PicturesAsReadAreWrittenBackByteForByte) {
+    const PictureFile file = pictureFile();
+    QTextDocument document;
+    ASSERT_TRUE(RtfReader::read(file.rtf, &document));
+    const QByteArray rtf = RtfWriter::write(document);
+    for (const QByteArray& picture : {file.wmf, file.emf, file.dib, file.png}) {
+        EXPECT_TRUE(rtf.contains(picture)) << picture.left(40).toStdString();
+        EXPECT_EQ(rtf.count(picture), 1);
+    }
+
+    const auto read = readBack(document);
+    EXPECT_EQ(read->toRawText(), document.toRawText());
+    const QList<QTextImageFormat> before = imagesIn(document);
+    const QList<QTextImageFormat> after = imagesIn(*read);
+    ASSERT_EQ(before.size(), 4);
+    ASSERT_EQ(after.size(), 4);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].width(), before[i].width());
+        EXPECT_EQ(after[i].height(), before[i].height());
+    }
+    const QImage png =
+        read->resource(QTextDocument::ImageResource, QUrl(after[3].name())).value<QImage>();
+    EXPECT_EQ(png.pixelColor(0, 0), QColor(Qt::magenta));
+    // What was read back is written as the first writing was.
+    EXPECT_EQ(RtfWriter::write(*read), rtf);
+}
+
+TEST(RtfWriterTest, PictureDeletedOrCopiedByTheUser) {
+    const PictureFile file = pictureFile();
+    QTextDocument document;
+    ASSERT_TRUE(RtfReader::read(file.rtf, &document));
+    QTextCursor wmf = document.find(QString(QChar::ObjectReplacementCharacter));
+    ASSERT_FALSE(wmf.isNull());
+    QTextCursor dib = document.find(QString(QChar::ObjectReplacementCharacter), 0);
+    for (int i = 0; i < 2; ++i)
+        dib = document.find(QString(QChar::ObjectReplacementCharacter), dib);
+    ASSERT_FALSE(dib.isNull());
+    // A copy pasted in goes through HTML, as QTextEdit's clipboard does; it keeps the name.
+    const QString copied = QTextDocumentFragment(dib).toHtml();
+    wmf.removeSelectedText();
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    end.insertFragment(QTextDocumentFragment::fromHtml(copied, &document));
+
+    const QByteArray rtf = RtfWriter::write(document);
+    EXPECT_FALSE(rtf.contains(file.wmf));
+    EXPECT_FALSE(rtf.contains(metafile(1).toHex()));
+    EXPECT_EQ(rtf.count(file.dib), 2);
+    EXPECT_TRUE(rtf.contains(file.emf));
+    EXPECT_TRUE(rtf.contains(file.png));
+    EXPECT_EQ(imagesIn(*readBack(document)).size(), 4);
+}
+
+// Only a group that holds nothing but its picture can be written back as it came; anything
+// else in it is text or formatting that the document already has.
+TEST(RtfWriterTest, PictureGroupsThatHoldMoreAreNotCopied) {
+    const QByteArray png =
+        "{\\pict\\pngblip " + encoded(QImage(1, 1, QImage::Format_RGB32), "PNG").toHex() + "}";
+    const QByteArray wmf = "{\\pict\\wmetafile8 0100}";
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        // Bytes the output holds, and bytes it must not hold.
+        QByteArray kept;
+        QByteArray notKept;
+    };
+    const Case cases[] = {
+        {"paragraph before \\pict", "{\\rtf1 a{\\par\\pict\\wmetafile8 0100}b}", wmf,
+         "\\par\\pict"},
+        {"starred \\pict",
+         "{\\rtf1 a{\\*\\pict\\wmetafile8 0100}b}",
+         "{\\*\\pict\\wmetafile8 0100}",
+         {}},
+        {"unknown words and skipped groups",
+         "{\\rtf1 a{\\pict\\wmetafile8\\foo7{\\*\\bar x}{\\info y}0100}b}",
+         "{\\pict\\wmetafile8\\foo7{\\*\\bar x}{\\info y}0100}",
+         {}},
+        {"object result in the picture",
+         "{\\rtf1 a{\\pict\\wmetafile8{\\object{\\result in}}0100}b}", "\\pngblip", "\\object"},
+        {"fallback after text", "{\\rtf1 a{\\*\\shppict" + png + "} x{\\nonshppict" + wmf + "}b}",
+         "{\\*\\shppict" + png + "}", "nonshppict"},
+        {"text inside the wrapper",
+         "{\\rtf1 a{\\*\\shppict" + png + "y}{\\nonshppict" + wmf + "}b}", png, "shppict"},
+        {"truncated", "{\\rtf1 a{\\pict\\wmetafile8 0100", "\\pngblip", "wmetafile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        ASSERT_TRUE(RtfReader::read(c.rtf, &document));
+        const QByteArray rtf = RtfWriter::write(document);
+        EXPECT_TRUE(rtf.contains(c.kept)) << rtf.toStdString();
+        if (!c.notKept.isEmpty()) {
+            EXPECT_FALSE(rtf.contains(c.notKept)) << rtf.toStdString();
+        }
+        const auto read = readBack(document);
+        EXPECT_EQ(read->toRawText(), document.toRawText());
+        EXPECT_EQ(read->blockCount(), document.blockCount());
+        EXPECT_EQ(imagesIn(*read).size(), imagesIn(document).size());
     }
 }
 

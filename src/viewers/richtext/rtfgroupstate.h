@@ -62,6 +62,11 @@ struct RtfGroupState {
     Destination destination = Destination::Body;
     // The group that chose the destination finishes it (a font, a picture) when it closes.
     bool ownsDestination = false;
+    // Where the group's '{' stands in the input.
+    qsizetype start = 0;
+    // The group is a \shppict or \nonshppict around a picture.
+    bool shapePicture = false;
+    bool pictureFallback = false;
     // After \* an unknown destination word makes the group skipped.
     bool starred = false;
     int unicodeSkip = 1;

@@ -2,12 +2,15 @@
 
 #include "rtfdecoder.h"
 #include "rtfgroupstate.h"
+#include "rtfkeywords.h"
 #include "rtflisttable.h"
 #include "rtfpicture.h"
+#include "rtfpicturerecorder.h"
 #include "rtftablebuilder.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -22,9 +25,11 @@ class QTextDocument;
 struct RtfToken;
 
 // Reads Rich Text Format into a QTextDocument: text, character and paragraph formatting,
-// lists, tables, hyperlinks and PNG/JPEG pictures. Parsing is iterative over an explicit
-// stack of group states, so no input can exhaust the call stack, and damaged files show as
-// much as could be read.
+// lists, tables, hyperlinks and PNG/JPEG pictures; other pictures show as placeholders, and
+// every picture keeps the RTF it came from (RtfOriginalPictures). Parsing is iterative over an
+// explicit stack of group states, so no input can exhaust the call stack, and damaged files
+// show as much as could be read. The class is split into files by the area of the document
+// its control words describe.
 class RtfReader {
 public:
     // Replaces the document's content. Fails, leaving the document alone, only for input that
@@ -50,56 +55,87 @@ private:
         int codePage() const { return explicitCodePage > 0 ? explicitCodePage : charsetCodePage; }
     };
 
-    explicit RtfReader(QTextDocument* document);
+    RtfReader(QTextDocument* document, QByteArrayView rtf);
 
+    // rtfreader.cpp: groups, destinations and the routing of tokens.
+    static bool toggle(const RtfToken& token);
     void setDefaultTab(int twips);
-    void parse(QByteArrayView rtf);
+    void parse();
     // Returns false once the outermost group has closed.
     bool handle(const RtfToken& token);
-    void openGroup();
-    bool closeGroup();
-    void finishDestination(const RtfGroupState& closed);
+    void openGroup(qsizetype start);
+    // end: the offset after the group's '}'; -1 where the input ended first.
+    bool closeGroup(qsizetype end);
+    void finishDestination(const RtfGroupState& closed, qsizetype end);
     void controlWord(const RtfToken& token);
+    void documentWord(const RtfKeywords::Info& info, const RtfToken& token);
+    void destinationWord(const RtfKeywords::Info& info, const RtfToken& token);
     void controlSymbol(char symbol);
     void text(QByteArrayView bytes);
-    void fontTableText(QByteArrayView bytes);
-    void colorTableText(QByteArrayView bytes);
-    void unicode(int value);
-
     RtfGroupState& state() { return m_stack.last(); }
     const RtfGroupState& state() const { return m_stack.last(); }
     void setDestination(RtfGroupState::Destination destination);
     bool collectsText() const;
 
-    // Text is gathered as bytes and decoded in one go, so that the two bytes of a DBCS
-    // character written as two \'hh decode together.
+    // rtfreadertext.cpp: text is gathered as bytes and decoded in one go, so that the two
+    // bytes of a DBCS character written as two \'hh decode together.
+    void unicode(int value);
     void appendBytes(QByteArrayView bytes);
     void appendText(const QString& text);
     void decodePending();
     void flush();
+    void insertText(const QString& text);
+
+    // rtfreaderfonts.cpp: the font and colour tables.
+    void fontTableWord(const RtfKeywords::Info& info, const RtfToken& token);
+    void fontTableText(QByteArrayView bytes);
+    void colorTableText(QByteArrayView bytes);
     int codePage() const;
     const Font* font(int number) const;
     void commitFont();
     void commitColor();
+    QColor color(int index) const;
 
-    void insertText(const QString& text);
-    void insertPicture();
-    QString placeholderName(QSize size);
-    // Opens or closes tables to the nesting depth a paragraph asks for.
-    void adjustDepth(int depth);
-    // As adjustDepth, then moves into the cell that the next text belongs to.
-    void position(int depth);
+    // rtfreadercharacters.cpp
+    void characterWord(const RtfKeywords::Info& info, const RtfToken& token);
+    QTextCharFormat charFormat() const;
+
+    // rtfreaderparagraphs.cpp
+    static double pixels(int twips);
+    void paragraphWord(const RtfKeywords::Info& info, const RtfToken& token);
     void beginContent();
     void materialize();
     void finishParagraph(int depth);
     void applyBlockFormat();
-    int tableDepth() const;
-    QTextCharFormat charFormat() const;
     QTextBlockFormat blockFormat() const;
+
+    // rtfreaderlists.cpp
+    void listWord(const RtfKeywords::Info& info, const RtfToken& token);
+    static void finishPn(const RtfGroupState& pn, RtfGroupState& outer);
     std::optional<QTextListFormat> listFormat() const;
-    QColor color(int index) const;
+    // Formats the cursor's block as an item of the list it belongs to.
+    void addToList(QTextBlockFormat format, const QTextListFormat& list);
+
+    // rtfreadertables.cpp
+    void tableWord(const RtfKeywords::Info& info, const RtfToken& token);
+    int tableDepth() const;
+    // Opens or closes tables to the nesting depth a paragraph asks for.
+    void adjustDepth(int depth);
+    // As adjustDepth, then moves into the cell that the next text belongs to.
+    void position(int depth);
+
+    // rtfreaderpictures.cpp
+    void pictureWord(const RtfKeywords::Info& info, const RtfToken& token);
+    void beginPicture(qsizetype keywordStart);
+    // The group of a \pict closed; shown: it stood in the document's text.
+    void finishPicture(bool shown, qsizetype end);
+    // A \shppict or \nonshppict group closed: it may belong to the last picture's original.
+    void finishPictureGroup(const RtfGroupState& closed, qsizetype end);
+    void insertPicture(const QByteArray& original);
+    QImage placeholder(QSize size);
 
     QTextDocument* m_document;
+    QByteArrayView m_input;
     QTextCursor m_cursor;
     QList<RtfGroupState> m_stack;
     // Groups opened beyond kMaxGroupDepth, counted but not stacked.
@@ -134,9 +170,11 @@ private:
 
     RtfTableBuilder m_tables;
     RtfPicture m_picture;
+    RtfPictureRecorder m_pictureRecorder;
+    // The picture the recorder's last group belongs to.
+    QString m_recordedPicture;
     qsizetype m_pictureBytes = 0;
-    int m_imageCount = 0;
-    std::map<std::pair<int, int>, QString> m_placeholders;
+    std::map<std::pair<int, int>, QImage> m_placeholders;
 
     // The cursor's block is empty and not yet claimed by a paragraph.
     bool m_fresh = true;

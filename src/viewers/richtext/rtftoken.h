@@ -25,4 +25,6 @@ struct RtfToken {
     // The parameter of a control word, the value of a HexByte, the character of a symbol.
     int param = 0;
     bool hasParam = false;
+    // Where the token starts in the input.
+    qsizetype offset = 0;
 };

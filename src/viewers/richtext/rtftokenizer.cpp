@@ -34,6 +34,13 @@ RtfToken RtfTokenizer::next() {
     // Line breaks in RTF are formatting of the file, not of the text.
     while (m_pos < m_input.size() && (m_input[m_pos] == '\r' || m_input[m_pos] == '\n'))
         ++m_pos;
+    const qsizetype start = m_pos;
+    RtfToken read = readToken();
+    read.offset = start;
+    return read;
+}
+
+RtfToken RtfTokenizer::readToken() {
     if (atEnd())
         return {};
     switch (m_input[m_pos]) {

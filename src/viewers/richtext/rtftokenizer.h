@@ -13,6 +13,7 @@ public:
     bool atEnd() const { return m_pos >= m_input.size(); }
 
 private:
+    RtfToken readToken();
     RtfToken readControl();
     RtfToken readText();
 

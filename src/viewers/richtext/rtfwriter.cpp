@@ -1,5 +1,7 @@
 #include "rtfwriter.h"
 
+#include "rtforiginalpictures.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
@@ -455,6 +457,12 @@ void RtfWriter::writeCharFormat(const QTextCharFormat& format) {
 }
 
 void RtfWriter::writePicture(const QTextImageFormat& format) {
+    // A picture as read goes back as it came, whether or not this program can draw it.
+    if (const QByteArray original = RtfOriginalPictures::find(m_document, format.name());
+        !original.isEmpty()) {
+        m_body += original;
+        return;
+    }
     const QImage image = resourceImage(m_document, format.name());
     if (image.isNull())
         return;

@@ -17,6 +17,7 @@ class QTextTable;
 // Writes a QTextDocument as RTF laid out the way Word writes it, which RtfReader reads back to
 // the same text and formatting. All non-ASCII text is written as \uN with a one-character
 // fallback, so the file does not depend on a code page.
+// Pictures the reader made are written as they were read; other pictures as PNG.
 class RtfWriter {
 public:
     static QByteArray write(const QTextDocument& document);
