@@ -16,18 +16,12 @@ int readLe16(const std::uint8_t* p) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Windows of more than 4 million pixels would have most runs fill buffers of up to a
-    // gigabyte; how such sizes are refused is covered by the unit tests.
+    // Any size is tried: the decoder allocates no more than the data could fill.
     int width = 0;
     int height = 0;
     if (size >= 12) {
         width = readLe16(data + 8) - readLe16(data + 4) + 1;
         height = readLe16(data + 10) - readLe16(data + 6) + 1;
-        if (width > 0 && height > 0 &&
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) >
-                (std::size_t{1} << 22)) {
-            return 0;
-        }
     }
     const auto image = lumetra::decodePcx({data, size});
     if (!image.ok()) {

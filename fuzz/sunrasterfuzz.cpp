@@ -14,11 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::uint64_t{p[0]} << 24 | std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 |
                std::uint64_t{p[3]};
     };
-    // Headers of more than 256K pixels would have most runs fill black images of up to a
-    // gigabyte, slowing the search; how such sizes are refused is covered by the unit tests.
-    if (size >= 12 && word(1) * word(2) > (std::uint64_t{1} << 18)) {
-        return 0;
-    }
+    // Any size is tried: the decoder allocates no more than the data could fill.
     const auto image = lumetra::decodeSunRaster(std::span(data, size));
     if (!image) {
         return 0;

@@ -8,15 +8,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Headers of more than 4 million pixels would have most runs fill buffers of up to a
-    // gigabyte; how such sizes are refused is covered by the unit tests.
-    if (size >= 16) {
-        const std::size_t width = data[12] | (data[13] << 8);
-        const std::size_t height = data[14] | (data[15] << 8);
-        if (width * height > (std::size_t{1} << 22)) {
-            return 0;
-        }
-    }
+    // Any size is tried: the decoder allocates no more than the data could fill.
     const auto image = lumetra::decodeTarga({data, size});
     if (!image.ok()) {
         if (image.error().message.empty()) {

@@ -3,6 +3,7 @@
 #include "bytefixture.h"
 #include "core/decoders/pcx.h"
 #include "decodedimage.h"
+#include "decodermemory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,6 +112,9 @@ const DecodeCase kDecodeCases[] = {
      pcx({.version = 3, .bits = 1, .xMax = 1, .palette = kFourColours}, {0x40}), 2, 1, cat({K, W})},
     {"MonochromePalette", pcx({.bits = 1, .xMax = 1, .palette = kFourColours}, {0x40}), 2, 1,
      cat({R, G})},
+    // Only an empty palette falls back to black and white; one colour twice is that colour.
+    {"MonochromeOneColourPalette",
+     pcx({.bits = 1, .xMax = 1, .palette = {0, 0, 255, 0, 0, 255}}, {0x40}), 2, 1, cat({B, B})},
     // Four planes of one bit: plane 0 is the lowest bit of the index.
     {"SixteenColourPlanes",
      pcx({.bits = 1, .xMax = 3, .planes = 4, .bytesPerLine = 1, .palette = kFourColours},
@@ -190,6 +194,42 @@ const RefusedCase kRefusedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Made, PcxRefused, testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Runs of 63 bytes of one value.
+Bytes longestRuns(std::size_t count) {
+    Bytes out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out.insert(out.end(), {0xff, 9});
+    }
+    return out;
+}
+
+// Grey with lines as long as the image is wide.
+Header squareGrey(std::uint16_t side, std::uint8_t encoding = 1) {
+    const auto last = static_cast<std::uint16_t>(side - 1);
+    return {.encoding = encoding, .xMax = last, .yMax = last, .bytesPerLine = side};
+}
+
+class PcxClaims : public testing::TestWithParam<ClaimCase> {};
+
+TEST_P(PcxClaims, AllocateOnlyWhatTheDataCanFill) {
+    expectAllocationWithinData(decodePcx, GetParam());
+}
+
+// 3000 x 3000 pixels take 36 MB decoded: shown while the data reaches half of them.
+const ClaimCase kClaimCases[] = {
+    {"HeaderOnly", pcx(squareGrey(16383), {}), false},
+    {"FewRuns", pcx(squareGrey(16383), longestRuns(3)), false},
+    {"FewRunsBeforeEndPalette", pcx(squareGrey(16383), cat({longestRuns(3), endPalette()})), false},
+    {"RawFewBytes", pcx(squareGrey(16383, 0), Bytes(100, 1)), false},
+    {"RunsFiftySixPercent", pcx(squareGrey(3000), longestRuns(80000)), true, 3000, 3000},
+    {"RunsFortyTwoPercent", pcx(squareGrey(3000), longestRuns(60000)), false},
+    {"RawSixtyPercent", pcx(squareGrey(3000, 0), Bytes(3000 * 1800, 1)), true, 3000, 3000},
+    {"RawFortyPercent", pcx(squareGrey(3000, 0), Bytes(3000 * 1200, 1)), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Made, PcxClaims, testing::ValuesIn(kClaimCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

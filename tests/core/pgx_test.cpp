@@ -4,6 +4,7 @@
 #include "bytefixture.h"
 #include "core/decoders/pgx.h"
 #include "decodedimage.h"
+#include "decodermemory.h"
 #include "referencedecoder.h"
 #include "tempfolder.h"
 
@@ -182,6 +183,24 @@ TEST_P(PgxRefused, IsAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PgxRefused, testing::ValuesIn(refusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PgxClaims : public testing::TestWithParam<ClaimCase> {};
+
+TEST_P(PgxClaims, AllocateOnlyWhatTheDataCanFill) {
+    expectAllocationWithinData(decodePgx, GetParam());
+}
+
+// 3000 x 3000 pixels take 36 MB decoded: shown while the samples reach half of them.
+const ClaimCase claimCases[] = {
+    {"HeaderOnly", bytesOf("PG ML + 8 16383 16383\n"), false},
+    {"FewSamples", bytesOf("PG LM + 16 16383 16383\n" + std::string(1000, '\x01')), false},
+    {"SixtyPercent", bytesOf("PG ML + 8 3000 3000\n" + std::string(3000 * 1800, '\x01')), true,
+     3000, 3000},
+    {"FortyPercent", bytesOf("PG ML + 8 3000 3000\n" + std::string(3000 * 1200, '\x01')), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PgxClaims, testing::ValuesIn(claimCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -179,13 +179,30 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {{255, 0, 0, 0, 255, 255}, NoInk, NoInk, FullInk},
                  CmykShown},
-        // Three channels are drawn with a black sample of 0, which is full black ink.
+        // Three channels (RGB converted to multichannel) are cyan, magenta and yellow without
+        // black ink.
         ModeCase{"Multichannel3PackBits",
                  7,
                  8,
                  1,
                  {NoInk, NoInk, NoInk},
-                 {Black, Black, Black, Black, Black, Black}},
+                 {Grey253, Black, Grey253, Black, Grey253, Grey253}},
+        ModeCase{"Multichannel3PackBits16",
+                 7,
+                 16,
+                 1,
+                 {{0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+                  {0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+                  {0xFFFF, 0, 0x8000, 0xFFFF, 0xFFFF, 0xFFFF}},
+                 {White, Black, {255, 255, 127}, White, White, White}},
+        ModeCase{"Multichannel3InksPackBits",
+                 7,
+                 8,
+                 1,
+                 {{0, 255, 255, 255, 255, 255},
+                  {255, 0, 255, 255, 255, 255},
+                  {255, 255, 0, 255, 255, 255}},
+                 {{0, 253, 253}, {253, 0, 253}, {253, 253, 0}, Grey253, Grey253, Grey253}},
         ModeCase{"Lab8Raw",
                  9,
                  8,
@@ -360,6 +377,13 @@ TEST(PsdDecoder, ResolutionResourceSetsPixelsPerMetre) {
     EXPECT_EQ(at72->bitmap->xppm, 2834);
     EXPECT_EQ(at72->bitmap->yppm, 2834);
     EXPECT_EQ(at72->decoder.resolutionInfo().hRes, 72);
+
+    // Each direction from its own field: 300 and 150 pixels per inch.
+    document.resources = psdwriter::resolution(300, 150);
+    const auto unequal = decode(document.bytes());
+    ASSERT_TRUE(unequal->bitmap);
+    EXPECT_EQ(unequal->bitmap->xppm, 11811);
+    EXPECT_EQ(unequal->bitmap->yppm, 5905);
 }
 
 // Every kept resource, a name, odd sizes, a thumbnail and bytes between blocks: the image

@@ -27,11 +27,18 @@ inline std::string resource(int id, std::string_view data, std::string_view name
     return block;
 }
 
-// Resource 1005 with the same resolution both ways, in pixels per inch.
+// Resource 1005 with horizontal and vertical resolutions in pixels per inch.
+inline std::string resolution(int horizontalDpi, int verticalDpi) {
+    const auto oneDimension = [](int dpi) {
+        const std::string fixed = bigEndian(static_cast<std::uint64_t>(dpi), 2) + bigEndian(0, 2);
+        return fixed + bigEndian(1, 2) + bigEndian(1, 2);
+    };
+    return resource(1005, oneDimension(horizontalDpi) + oneDimension(verticalDpi));
+}
+
+// Resource 1005 with the same resolution both ways.
 inline std::string resolution(int dpi) {
-    const std::string fixed = bigEndian(static_cast<std::uint64_t>(dpi), 2) + bigEndian(0, 2);
-    const std::string oneDimension = fixed + bigEndian(1, 2) + bigEndian(1, 2);
-    return resource(1005, oneDimension + oneDimension);
+    return resolution(dpi, dpi);
 }
 
 // PackBits: repeats of three or more as runs, everything else as literals.

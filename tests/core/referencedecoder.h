@@ -47,12 +47,40 @@ inline std::string imageMagickPixels(const std::filesystem::path& file,
                          " -depth 8 rgba:- 2>/dev/null");
 }
 
+// Pillow, through Debian's Python (python3 on the path may be another one without it).
+inline bool havePillow() {
+    return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+}
+
+// Runs a Python program with Pillow's Image imported and the file as sys.argv[1]; gives what
+// it writes to its standard output.
+inline std::string runPillow(const std::string& program, const std::filesystem::path& file) {
+    return commandOutput("/usr/bin/python3 -c 'import sys\nfrom PIL import Image\n" + program +
+                         "' '" + file.string() + "' 2>/dev/null");
+}
+
+// Pillow's reading of a file as RGBA bytes, top-down.
+inline std::string pillowPixels(const std::filesystem::path& file) {
+    return runPillow("sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())",
+                     file);
+}
+
 // A test that is skipped where ImageMagick's convert is not installed.
 template <typename Base = testing::Test> class NeedsImageMagick : public Base {
 protected:
     void SetUp() override {
         if (!haveCommand("convert")) {
             GTEST_SKIP() << "ImageMagick's convert is not installed";
+        }
+    }
+};
+
+// A test that is skipped where Pillow or ImageMagick's convert is not installed.
+template <typename Base = testing::Test> class NeedsPillowAndImageMagick : public Base {
+protected:
+    void SetUp() override {
+        if (!havePillow() || !haveCommand("convert")) {
+            GTEST_SKIP() << "Pillow or ImageMagick's convert is not installed";
         }
     }
 };

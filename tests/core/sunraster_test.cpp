@@ -4,6 +4,7 @@
 #include "bytefixture.h"
 #include "core/decoders/sunraster.h"
 #include "decodedimage.h"
+#include "decodermemory.h"
 #include "referencedecoder.h"
 #include "tempfolder.h"
 
@@ -261,6 +262,40 @@ TEST_P(SunRasterRefused, IsAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SunRasterRefused, testing::ValuesIn(refusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Byte-encoded runs of 256 copies of one byte.
+std::string longestRuns(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += "\x80\xff\x07"s;
+    }
+    return out;
+}
+
+class SunRasterClaims : public testing::TestWithParam<ClaimCase> {};
+
+TEST_P(SunRasterClaims, AllocateOnlyWhatTheDataCanFill) {
+    expectAllocationWithinData(decodeSunRaster, GetParam());
+}
+
+// 3000 x 3000 pixels take 36 MB decoded: shown while the data reaches half of them.
+const ClaimCase claimCases[] = {
+    {"HeaderOnly", bytesOf(sunRaster(16383, 16383, 8, standard, "")), false},
+    {"FewRuns", bytesOf(sunRaster(16383, 16383, 8, byteEncoded, longestRuns(5))), false},
+    // One row of a quarter of a gigabyte.
+    {"WideRowFewBytes", bytesOf(sunRaster(1 << 26, 1, 32, standard, "abcd")), false},
+    {"RunsFiftySevenPercent", bytesOf(sunRaster(3000, 3000, 8, byteEncoded, longestRuns(20000))),
+     true, 3000, 3000},
+    {"RunsFortyThreePercent", bytesOf(sunRaster(3000, 3000, 8, byteEncoded, longestRuns(15000))),
+     false},
+    {"PlainSixtyPercent",
+     bytesOf(sunRaster(3000, 3000, 8, standard, std::string(3000 * 1800, 'x'))), true, 3000, 3000},
+    {"PlainFortyPercent",
+     bytesOf(sunRaster(3000, 3000, 8, standard, std::string(3000 * 1200, 'x'))), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SunRasterClaims, testing::ValuesIn(claimCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "bytefixture.h"
 #include "core/decoders/targa.h"
 #include "decodedimage.h"
+#include "decodermemory.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -140,8 +141,9 @@ const DecodeCase kDecodeCases[] = {
            cat({{1, 2, 3, 4}, bgr(B)})),
      1, 1, cat({B})},
     // ARRRRRGG GGGBBBBB: the top bit counts only with an alpha-bits count in the descriptor.
+    // Five bits are rescaled rounding down, so 16 becomes 131.
     {"Sixteen", targa({.depth = 16, .width = 4}, {0x00, 0x7c, 0xe0, 0x03, 0x1f, 0x00, 0x10, 0x42}),
-     4, 1, cat({R, G, B, Bytes{132, 132, 132, 255}})},
+     4, 1, cat({R, G, B, Bytes{131, 131, 131, 255}})},
     {"SixteenWithAlpha",
      targa({.depth = 16, .descriptor = 1, .width = 2}, {0x00, 0x7c, 0xe0, 0x83}), 2, 1,
      cat({Bytes{255, 0, 0, 0}, Bytes{0, 255, 0, 255}})},
@@ -201,6 +203,38 @@ const RefusedCase kRefusedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Made, TargaRefused, testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Run-length packets of 128 copies of one 24-bit pixel.
+Bytes longestRuns(std::size_t count) {
+    Bytes out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out.insert(out.end(), {0xff, 1, 2, 3});
+    }
+    return out;
+}
+
+class TargaClaims : public testing::TestWithParam<ClaimCase> {};
+
+TEST_P(TargaClaims, AllocateOnlyWhatTheDataCanFill) {
+    expectAllocationWithinData(decodeTarga, GetParam());
+}
+
+// 3000 x 3000 pixels take 36 MB decoded: shown while the data reaches half of them.
+const ClaimCase kClaimCases[] = {
+    {"RawHeaderOnly", targa({.width = 16383, .height = 16383}, {}), false},
+    {"RawFewPixels", targa({.width = 16383, .height = 16383}, bgr(R)), false},
+    {"RleFewRuns", targa({.type = 10, .width = 16383, .height = 16383}, longestRuns(4)), false},
+    {"RawSixtyPercent", targa({.width = 3000, .height = 3000}, Bytes(3000 * 1800 * 3, 7)), true,
+     3000, 3000},
+    {"RawFortyPercent", targa({.width = 3000, .height = 3000}, Bytes(3000 * 1200 * 3, 7)), false},
+    {"RleFiftySevenPercent", targa({.type = 10, .width = 3000, .height = 3000}, longestRuns(40000)),
+     true, 3000, 3000},
+    {"RleFortyThreePercent", targa({.type = 10, .width = 3000, .height = 3000}, longestRuns(30000)),
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Made, TargaClaims, testing::ValuesIn(kClaimCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

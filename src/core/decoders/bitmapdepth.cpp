@@ -1,5 +1,7 @@
 #include "core/decoders/bitmapdepth.h"
 
+#include "core/bytes/littleendian.h"
+
 #include <bit>
 
 namespace lumetra {
@@ -9,17 +11,9 @@ constexpr std::size_t fileHeaderSize = 14;
 constexpr std::size_t coreHeaderSize = 12;
 constexpr std::uint32_t bitFieldsCompression = 3;
 
-std::uint32_t readLe(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t count) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        value |= std::uint32_t{bytes[at + i]} << (8 * i);
-    }
-    return value;
-}
-
 // A 16-bit bitmap is 5-6-5 only when its green mask says so; without masks it is 5-5-5.
 BitmapDepth sixteenBitDepth(std::span<const std::uint8_t> bytes, std::size_t infoSize) {
-    const std::uint32_t compression = readLe(bytes, fileHeaderSize + 16, 4);
+    const std::uint32_t compression = le32(bytes, fileHeaderSize + 16);
     if (compression != bitFieldsCompression) {
         return BitmapDepth::Bits15;
     }
@@ -28,8 +22,7 @@ BitmapDepth sixteenBitDepth(std::span<const std::uint8_t> bytes, std::size_t inf
     if (infoSize < 40 || bytes.size() < greenMaskAt + 4) {
         return BitmapDepth::Custom;
     }
-    return std::popcount(readLe(bytes, greenMaskAt, 4)) == 6 ? BitmapDepth::Bits16
-                                                             : BitmapDepth::Bits15;
+    return std::popcount(le32(bytes, greenMaskAt)) == 6 ? BitmapDepth::Bits16 : BitmapDepth::Bits15;
 }
 
 } // namespace
@@ -38,14 +31,14 @@ BitmapDepth bitmapDepthOf(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < fileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') {
         return BitmapDepth::Custom;
     }
-    const std::size_t infoSize = readLe(bytes, fileHeaderSize, 4);
+    const std::size_t infoSize = le32(bytes, fileHeaderSize);
     const bool core = infoSize == coreHeaderSize;
     const std::size_t bitCountAt = fileHeaderSize + (core ? 10 : 14);
     if (infoSize < coreHeaderSize || bytes.size() < bitCountAt + 2 ||
         (!core && bytes.size() < fileHeaderSize + 20)) {
         return BitmapDepth::Custom;
     }
-    switch (readLe(bytes, bitCountAt, 2)) {
+    switch (le16(bytes, bitCountAt)) {
     case 1:
         return BitmapDepth::Bits1;
     case 4:

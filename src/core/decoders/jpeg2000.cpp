@@ -1,5 +1,7 @@
 #include "core/decoders/jpeg2000.h"
 
+#include "core/decoders/decodelimits.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,9 +15,8 @@
 namespace lumetra {
 namespace {
 
-constexpr std::uint64_t maxPixelBytes = std::uint64_t{1} << 30;
 // OpenJPEG keeps every sample as 32 bits; four full-size components of the largest picture.
-constexpr std::uint64_t maxSampleBytes = 4 * maxPixelBytes;
+constexpr std::uint64_t maxSampleBytes = 4 * kMaxDecodedImageBytes;
 constexpr std::size_t maxStreamBuffer = std::size_t{1} << 20;
 constexpr std::size_t maxMessageLength = 400;
 
@@ -388,7 +389,7 @@ Result<RasterImage> decodeJpeg2000(std::span<const std::uint8_t> bytes, int redu
     if (area.width == 0 || area.height == 0) {
         return invalid("the image has no pixels at this size");
     }
-    if (std::uint64_t{area.width} * area.height * 4 > maxPixelBytes) {
+    if (std::uint64_t{area.width} * area.height * 4 > kMaxDecodedImageBytes) {
         return Error{EFBIG, "The JPEG 2000 image is too large: " + std::to_string(area.width) +
                                 " x " + std::to_string(area.height) + " pixels."};
     }

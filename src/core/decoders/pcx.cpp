@@ -1,5 +1,8 @@
 #include "core/decoders/pcx.h"
 
+#include "core/bytes/littleendian.h"
+#include "core/decoders/decodelimits.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,13 +15,10 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 128;
 constexpr std::size_t kPaletteSize = 769; // 0x0C and 256 RGB triples
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
+// A run is a count byte of 0xC0 + n and the byte to repeat, n at most 63.
+constexpr std::uint64_t kLongestRun = 63;
 
 using Rgba = std::array<std::uint8_t, 4>;
-
-unsigned readLe16(const std::uint8_t* p) {
-    return static_cast<unsigned>(p[0] | (p[1] << 8));
-}
 
 Error invalid(const std::string& why) {
     return Error{EINVAL, "Not a readable PCX image: " + why + "."};
@@ -94,12 +94,12 @@ Result<RasterImage> decodePcx(std::span<const std::uint8_t> bytes) {
     const unsigned version = header[1];
     const unsigned encoding = header[2];
     const unsigned bits = header[3];
-    const unsigned xMin = readLe16(header + 4);
-    const unsigned yMin = readLe16(header + 6);
-    const unsigned xMax = readLe16(header + 8);
-    const unsigned yMax = readLe16(header + 10);
+    const unsigned xMin = le16(bytes, 4);
+    const unsigned yMin = le16(bytes, 6);
+    const unsigned xMax = le16(bytes, 8);
+    const unsigned yMax = le16(bytes, 10);
     const unsigned planes = header[65];
-    const std::size_t bytesPerLine = readLe16(header + 66);
+    const std::size_t bytesPerLine = le16(bytes, 66);
     if (header[0] != 0x0a ||
         (version != 0 && version != 2 && version != 3 && version != 4 && version != 5)) {
         return invalid("unknown manufacturer or version");
@@ -113,7 +113,7 @@ Result<RasterImage> decodePcx(std::span<const std::uint8_t> bytes) {
     const int width = static_cast<int>(xMax - xMin + 1);
     const int height = static_cast<int>(yMax - yMin + 1);
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 >
-        kMaxPixelBytes) {
+        kMaxDecodedImageBytes) {
         return Error{EFBIG, "The PCX image of " + std::to_string(width) + " x " +
                                 std::to_string(height) + " pixels is too large to show."};
     }
@@ -154,28 +154,42 @@ Result<RasterImage> decodePcx(std::span<const std::uint8_t> bytes) {
                 palette.push_back({p[0], p[1], p[2], 255});
             }
         }
-        // Monochrome is black on white unless the header palette gives two colours of its own;
-        // many files leave it empty.
-        if (bits * planes == 1 && (version == 0 || version == 3 || palette[0] == palette[1])) {
+        // The header palette gives monochrome its two colours, as netpbm reads it; many writers
+        // (Pillow among them) leave it empty, which means black and white.
+        const Rgba black = {0, 0, 0, 255};
+        if (bits * planes == 1 &&
+            (version == 0 || version == 3 || (palette[0] == black && palette[1] == black))) {
             palette[0] = {0, 0, 0, 255};
             palette[1] = {255, 255, 255, 255};
         }
     }
 
+    // Allocate only what the pixel data could cover, were it packed as tightly as it can be.
+    const std::size_t lineBytes = bytesPerLine * planes;
+    const std::uint64_t dataBytes = dataEnd - kHeaderSize;
+    const std::uint64_t decodableBytes =
+        encoding == 1 ? (dataBytes + 1) / 2 * kLongestRun : dataBytes;
+    const std::uint64_t stride = static_cast<std::uint64_t>(width) * 4;
+    if (!dataCanFill(stride * static_cast<std::uint64_t>(height),
+                     std::min<std::uint64_t>(decodableBytes / lineBytes, height) * stride)) {
+        return invalid("the file holds far too little pixel data for " + std::to_string(width) +
+                       " x " + std::to_string(height) + " pixels");
+    }
+
     RasterImage image;
     image.width = width;
     image.height = height;
-    image.stride = static_cast<std::size_t>(width) * 4;
+    image.stride = static_cast<std::size_t>(stride);
     image.format = RasterImage::Format::Rgba32;
-    image.xppm = perMetre(readLe16(header + 12));
-    image.yppm = perMetre(readLe16(header + 14));
+    image.xppm = perMetre(le16(bytes, 12));
+    image.yppm = perMetre(le16(bytes, 14));
     image.bytes.assign(image.stride * static_cast<std::size_t>(height), 0);
     for (std::size_t i = 3; i < image.bytes.size(); i += 4) {
         image.bytes[i] = 255;
     }
 
     ScanLineReader reader(bytes.subspan(kHeaderSize, dataEnd - kHeaderSize), encoding == 1);
-    std::vector<std::uint8_t> line(bytesPerLine * planes);
+    std::vector<std::uint8_t> line(lineBytes);
     for (int y = 0; y < height && reader.read(line); ++y) {
         std::uint8_t* out = image.bytes.data() + static_cast<std::size_t>(y) * image.stride;
         for (int x = 0; x < width; ++x, out += 4) {

@@ -1,5 +1,7 @@
 #include "core/decoders/pgx.h"
 
+#include "core/decoders/decodelimits.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -8,8 +10,6 @@
 
 namespace lumetra {
 namespace {
-
-constexpr std::uint64_t maxPixelBytes = std::uint64_t{1} << 30;
 
 Error invalid(const std::string& why) {
     return Error{EINVAL, "Not a valid PGX image: " + why + "."};
@@ -91,10 +91,19 @@ Result<RasterImage> decodePgx(std::span<const std::uint8_t> bytes) {
         return invalid("the image has no pixels");
     }
     // Each is checked first, so that the product cannot wrap.
-    if (*width > maxPixelBytes / 4 || *height > maxPixelBytes / 4 ||
-        *width * *height > maxPixelBytes / 4) {
+    if (*width > kMaxDecodedImageBytes / 4 || *height > kMaxDecodedImageBytes / 4 ||
+        *width * *height > kMaxDecodedImageBytes / 4) {
         return Error{EFBIG, "The PGX image is too large: " + std::to_string(*width) + " x " +
                                 std::to_string(*height) + " pixels."};
+    }
+    const std::size_t sampleBytes = (*depth + 7) / 8;
+    const std::size_t rowBytes = static_cast<std::size_t>(*width) * sampleBytes;
+    const std::size_t rows = std::min<std::size_t>(*height, (bytes.size() - at) / rowBytes);
+    // Allocate only what the samples present could cover.
+    const std::uint64_t stride = *width * 4;
+    if (!dataCanFill(stride * *height, stride * rows)) {
+        return invalid("the file holds far too few samples for " + std::to_string(*width) + " x " +
+                       std::to_string(*height) + " pixels");
     }
 
     RasterImage image;
@@ -107,12 +116,9 @@ Result<RasterImage> decodePgx(std::span<const std::uint8_t> bytes) {
         image.bytes[i] = 0xff;
     }
 
-    const std::size_t sampleBytes = (*depth + 7) / 8;
     const std::int64_t maxValue = (std::int64_t{1} << *depth) - 1;
     // Signed samples move up by half the range, so that the most negative value is black.
     const std::int64_t offset = isSigned ? std::int64_t{1} << (*depth - 1) : 0;
-    const std::size_t rowBytes = static_cast<std::size_t>(*width) * sampleBytes;
-    const std::size_t rows = std::min<std::size_t>(image.height, (bytes.size() - at) / rowBytes);
     std::uint8_t* out = image.bytes.data();
     for (std::size_t i = 0; i < rows * image.width; ++i, at += sampleBytes, out += 4) {
         std::uint64_t raw = 0;

@@ -1,5 +1,7 @@
 #include "core/decoders/sunraster.h"
 
+#include "core/bytes/bigendian.h"
+#include "core/decoders/decodelimits.h"
 #include "core/decoders/sunrasterrle.h"
 
 #include <algorithm>
@@ -14,16 +16,13 @@ namespace {
 
 constexpr std::uint32_t magic = 0x59A66A95;
 constexpr std::size_t headerSize = 32;
-constexpr std::uint64_t maxPixelBytes = std::uint64_t{1} << 30;
 
 constexpr std::uint32_t typeByteEncoded = 2;
 constexpr std::uint32_t typeRgb = 3;
 constexpr std::uint32_t mapTypeRgb = 1;
 
 std::uint32_t headerWord(std::span<const std::uint8_t> bytes, std::size_t index) {
-    const std::uint8_t* p = bytes.data() + 4 * index;
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-           std::uint32_t{p[3]};
+    return be32(bytes, 4 * index);
 }
 
 Error invalid(const std::string& why) {
@@ -60,7 +59,7 @@ Result<RasterImage> decodeSunRaster(std::span<const std::uint8_t> bytes) {
         return invalid("unknown colour map type");
     }
     // Both are below 2^32, so their product cannot wrap.
-    if (std::uint64_t{width} * height > maxPixelBytes / 4) {
+    if (std::uint64_t{width} * height > kMaxDecodedImageBytes / 4) {
         return Error{EFBIG, "The Sun raster image is too large: " + std::to_string(width) + " x " +
                                 std::to_string(height) + " pixels."};
     }
@@ -77,6 +76,18 @@ Result<RasterImage> decodeSunRaster(std::span<const std::uint8_t> bytes) {
         mapEntries = mapLength / 3;
     }
     const auto data = bytes.subspan(headerSize + mapLength);
+
+    // Rows are padded to a multiple of 16 bits.
+    const std::size_t rowBytes = (std::size_t{width} * depth + 15) / 16 * 2;
+    // Allocate only what the data could cover, were it packed as tightly as it can be.
+    const std::uint64_t decodableBytes =
+        type == typeByteEncoded ? (data.size() + 2) / 3 * SunRasterRle::longestRun : data.size();
+    const std::uint64_t stride = std::uint64_t{width} * 4;
+    if (!dataCanFill(stride * height,
+                     std::min<std::uint64_t>(decodableBytes / rowBytes, height) * stride)) {
+        return invalid("the file holds far too little pixel data for " + std::to_string(width) +
+                       " x " + std::to_string(height) + " pixels");
+    }
 
     RasterImage image;
     image.width = static_cast<int>(width);
@@ -98,8 +109,6 @@ Result<RasterImage> decodeSunRaster(std::span<const std::uint8_t> bytes) {
         }
     };
 
-    // Rows are padded to a multiple of 16 bits.
-    const std::size_t rowBytes = (std::size_t{width} * depth + 15) / 16 * 2;
     std::vector<std::uint8_t> row(rowBytes);
     SunRasterRle rle(data);
     bool anyAlpha = false;

@@ -12,7 +12,8 @@ namespace lumetra {
 // through an RGB colour map), 24 and 32, stored plain (types 0, 1 and 3) or byte-encoded
 // (type 2). The spare byte of 32-bit pixels is taken as alpha unless it is 0 throughout, as
 // in files that leave it unused. Data cut short gives the whole rows present, the rest opaque
-// black. A bad header, no pixels or more than 1 GiB of pixels is an error.
+// black. A bad header, no pixels, more than 1 GiB of pixels or far too little data for the
+// size (see dataCanFill) is an error.
 Result<RasterImage> decodeSunRaster(std::span<const std::uint8_t> bytes);
 
 } // namespace lumetra

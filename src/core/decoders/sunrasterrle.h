@@ -11,6 +11,9 @@ namespace lumetra {
 // 0x80 n v is n + 1 copies of v; any other byte stands for itself.
 class SunRasterRle {
 public:
+    // The most bytes three encoded bytes expand to.
+    static constexpr std::size_t longestRun = 256;
+
     explicit SunRasterRle(std::span<const std::uint8_t> encoded) : m_encoded(encoded) {}
 
     // Fills `out` from its start and returns how many bytes it wrote: all of them unless the

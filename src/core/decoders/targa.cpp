@@ -1,5 +1,9 @@
 #include "core/decoders/targa.h"
 
+#include "core/bytes/littleendian.h"
+#include "core/decoders/decodelimits.h"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -10,17 +14,14 @@ namespace lumetra {
 namespace {
 
 constexpr std::size_t kHeaderSize = 18;
-constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 30;
+// A run-length packet is a count byte and one pixel, repeated at most this often.
+constexpr std::uint64_t kLongestRun = 128;
 
 using Rgba = std::array<std::uint8_t, 4>;
 
-unsigned readLe16(const std::uint8_t* p) {
-    return static_cast<unsigned>(p[0] | (p[1] << 8));
-}
-
-// Rounded like a full-range rescale, so a 5-bit 31 becomes 255 and 16 becomes 132.
+// Rescaled and rounded down, as ImageMagick and Pillow read it: 31 becomes 255, 16 becomes 131.
 std::uint8_t expand5(unsigned v) {
-    return static_cast<std::uint8_t>((v * 255 + 15) / 31);
+    return static_cast<std::uint8_t>(v * 255 / 31);
 }
 
 // A 15/16-bit value is ARRRRRGG GGGBBBBB; its top bit is alpha only when the header says so.
@@ -29,11 +30,11 @@ Rgba fromArgb1555(unsigned value, bool withAlpha) {
     return {expand5((value >> 10) & 31), expand5((value >> 5) & 31), expand5(value & 31), alpha};
 }
 
-// Converts one stored true-colour or colour-map entry of 2, 3 or 4 bytes (BGR order).
+// Converts one stored true-colour or colour-map entry of 2, 3 or 4 bytes (BGR order) at p.
 Rgba fromBgr(const std::uint8_t* p, unsigned bytesPerEntry, bool withAlpha) {
     switch (bytesPerEntry) {
     case 2:
-        return fromArgb1555(readLe16(p), withAlpha);
+        return fromArgb1555(le16({p, 2}, 0), withAlpha);
     case 3:
         return {p[2], p[1], p[0], 255};
     default:
@@ -55,11 +56,11 @@ Result<RasterImage> decodeTarga(std::span<const std::uint8_t> bytes) {
     const unsigned idLength = header[0];
     const unsigned mapType = header[1];
     const unsigned imageType = header[2];
-    const unsigned mapOrigin = readLe16(header + 3);
-    const unsigned mapLength = readLe16(header + 5);
+    const unsigned mapOrigin = le16(bytes, 3);
+    const unsigned mapLength = le16(bytes, 5);
     const unsigned mapEntryBits = header[7];
-    const int width = static_cast<int>(readLe16(header + 12));
-    const int height = static_cast<int>(readLe16(header + 14));
+    const int width = le16(bytes, 12);
+    const int height = le16(bytes, 14);
     const unsigned depth = header[16];
     const unsigned descriptor = header[17];
     const unsigned alphaBits = descriptor & 0x0f;
@@ -79,7 +80,7 @@ Result<RasterImage> decodeTarga(std::span<const std::uint8_t> bytes) {
         return invalid("the image has no pixels");
     }
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 >
-        kMaxPixelBytes) {
+        kMaxDecodedImageBytes) {
         return Error{EFBIG, "The Targa image of " + std::to_string(width) + " x " +
                                 std::to_string(height) + " pixels is too large to show."};
     }
@@ -135,12 +136,23 @@ Result<RasterImage> decodeTarga(std::span<const std::uint8_t> bytes) {
             const std::uint8_t alpha = pixelAlpha ? p[1] : std::uint8_t{255};
             return {p[0], p[0], p[0], alpha};
         }
-        const unsigned index = pixelBytes == 2 ? readLe16(p) : p[0];
+        const unsigned index = pixelBytes == 2 ? le16({p, 2}, 0) : p[0];
         if (index < mapOrigin || index - mapOrigin >= palette.size()) {
             return {0, 0, 0, 255};
         }
         return palette[index - mapOrigin];
     };
+
+    // Allocate only what the pixel data could cover, were it packed as tightly as it can be.
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
+    const std::uint64_t dataBytes = bytes.size() - (mapStart + mapBytes);
+    const std::uint64_t reachablePixels =
+        rle ? (dataBytes + pixelBytes) / (1 + pixelBytes) * kLongestRun : dataBytes / pixelBytes;
+    if (!dataCanFill(std::uint64_t{pixelCount} * 4,
+                     std::min<std::uint64_t>(reachablePixels, pixelCount) * 4)) {
+        return invalid("the file holds far too little pixel data for " + std::to_string(width) +
+                       " x " + std::to_string(height) + " pixels");
+    }
 
     RasterImage image;
     image.width = width;
@@ -162,7 +174,6 @@ Result<RasterImage> decodeTarga(std::span<const std::uint8_t> bytes) {
         rowStart = image.bytes.data() + static_cast<std::size_t>(y) * image.stride;
     };
     startRow();
-    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
     std::size_t placed = 0;
     auto place = [&](const Rgba& rgba) {
         const int x = rightToLeft ? width - 1 - storedColumn : storedColumn;

@@ -14,9 +14,10 @@ namespace lumetra {
 // entries, from the top bit of 16-bit ones and the second byte of 16-bit grey when the
 // descriptor counts alpha bits; everything else is opaque.
 //
-// A header that cannot describe an image, an unsupported combination, a colour map cut short
-// or a size above 1 GiB of pixels is an error. Pixel data cut short is not: the pixels decoded
-// so far are shown and the rest stay opaque black, as do indexes outside the colour map.
+// A header that cannot describe an image, an unsupported combination, a colour map cut short,
+// a size above 1 GiB of pixels or far too little pixel data for the size (see dataCanFill) is
+// an error. Pixel data cut short is not: the pixels decoded so far are shown and the rest stay
+// opaque black, as do indexes outside the colour map.
 Result<RasterImage> decodeTarga(std::span<const std::uint8_t> bytes);
 
 } // namespace lumetra

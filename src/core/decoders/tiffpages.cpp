@@ -1,5 +1,6 @@
 #include "core/decoders/tiffpages.h"
 
+#include "core/decoders/decodelimits.h"
 #include "core/io/fileerror.h"
 
 #include <atomic>
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A strip or tile is copied through memory whole; a hostile header must not make that unbounded.
-constexpr std::uint64_t maxStripBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t maxStripBytes = kMaxDecodedImageBytes;
 
 // libtiff's last error on one handle. The handlers are given per handle, so other users of
 // libtiff in the process keep theirs.

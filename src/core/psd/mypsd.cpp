@@ -1,5 +1,6 @@
 #include "core/psd/mypsd.h"
 
+#include "core/decoders/decodelimits.h"
 #include "core/psd/packbits.h"
 #include "core/psd/psdcolour.h"
 #include "core/psd/psdfile.h"
@@ -11,6 +12,8 @@
 namespace MyPSD {
 
 namespace {
+
+using lumetra::kMaxDecodedImageBytes;
 
 // A run of two bytes expands to at most 128.
 constexpr std::uint64_t MaxPackBitsExpansion = 64;
@@ -267,16 +270,18 @@ int CPSD::ReadImageData(PsdFile& file) {
     std::uint64_t planeBytes = 0;
     std::uint64_t total = 0;
     if (!multiplyWithin(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
-                        MaxBufferBytes, pixels) ||
-        !multiplyWithin(pixels, static_cast<std::uint64_t>(bps), MaxBufferBytes, planeBytes) ||
-        !multiplyWithin(planeBytes, static_cast<std::uint64_t>(channels), MaxBufferBytes, total)) {
+                        kMaxDecodedImageBytes, pixels) ||
+        !multiplyWithin(pixels, static_cast<std::uint64_t>(bps), kMaxDecodedImageBytes,
+                        planeBytes) ||
+        !multiplyWithin(planeBytes, static_cast<std::uint64_t>(channels), kMaxDecodedImageBytes,
+                        total)) {
         return ImageDataFailed;
     }
     const bool drawable = header_info.nBitsPerPixel == 8 || header_info.nBitsPerPixel == 16;
     const std::uint64_t bitmapStride = (static_cast<std::uint64_t>(width) * 3 + 3) & ~3ULL;
     std::uint64_t bitmapBytes = 0;
     if (drawable && !multiplyWithin(bitmapStride, static_cast<std::uint64_t>(height),
-                                    MaxBufferBytes, bitmapBytes)) {
+                                    kMaxDecodedImageBytes, bitmapBytes)) {
         return ImageDataFailed;
     }
 
@@ -511,11 +516,13 @@ void CPSD::RenderPixels(std::span<const std::uint8_t> pData) {
         });
         break;
     case ColourMode::Multichannel:
-        // Without a fourth channel the black sample is 0.
+        // Three channels are cyan, magenta and yellow (what converting RGB gives): no black
+        // ink, which is stored inverted as the largest sample.
         if (channels >= 3) {
+            const int noInk = (1 << bits) - 1;
             draw(pixelSamples, (channels == 3 ? 3 : 4) * bps, [&](std::size_t offset) {
                 return CmykToRgb(sample(offset), sample(offset + bps), sample(offset + 2 * bps),
-                                 channels == 3 ? 0 : sample(offset + 3 * bps), bits);
+                                 channels == 3 ? noInk : sample(offset + 3 * bps), bits);
             });
         }
         break;

@@ -24,7 +24,7 @@ public:
         ColourModeDataFailed = -3,
         ImageResourcesFailed = -4,
         LayerAndMaskTruncated = -5,
-        ImageDataFailed = -6, // also: dimensions too large to decode
+        ImageDataFailed = -6, // also: buffers above lumetra::kMaxDecodedImageBytes
         OneBitSamples = -7,
         UnsupportedDepth = -8,
         BitmapFailed = -9,
@@ -32,9 +32,6 @@ public:
         ZipPredictionCompression = -11,
         UnknownCompression = -12,
     };
-
-    // The largest work buffer or bitmap Load allocates; larger images give ImageDataFailed.
-    static constexpr std::uint64_t MaxBufferBytes = std::uint64_t{1} << 30;
 
     // 0 on success, also when the file holds no usable composite: then there is no bitmap.
     // The file is open only while Load runs.
