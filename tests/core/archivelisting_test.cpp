@@ -2,13 +2,16 @@
 #include "core/archive/archivelisting.h"
 #include "core/archive/crc32.h"
 #include "referencedecoder.h"
+#include "shrinkingfile.h"
 #include "tempfolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -414,19 +417,66 @@ TEST_F(ArchiveListingTest, EntriesArriveOneByOneAndFromBytesAlike) {
 
 TEST(ArchiveListing, UnreadableFiles) {
     TempFolder folder;
+    const fs::path fifo = folder.path() / "fifo.zip";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         fs::path path;
         int code;
     } cases[] = {{folder.path() / "missing.zip", ENOENT},
                  {folder.path(), EISDIR},
                  {folder.put("empty.zip", ""), EINVAL},
-                 {folder.put("notes.txt", "just text\n"), EINVAL}};
+                 {folder.put("notes.txt", "just text\n"), EINVAL},
+                 {fifo, EACCES}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
         const ArchiveListing listing = listArchive(c.path);
         ASSERT_TRUE(listing.error);
         EXPECT_EQ(listing.error->code, c.code);
         EXPECT_TRUE(listing.entries.empty());
+    }
+}
+
+// Another program shortening the archive while it is listed: the listing may end in an error,
+// but the process lives (a mapped file kills it with SIGBUS). A mix of every way of reading.
+TEST_F(ArchiveListingTest, AnArchiveShortenedWhileItIsListedIsNoCrash) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 300; ++i) {
+        files.emplace_back("file" + std::to_string(i) + ".txt",
+                           std::string(700, char('a' + i % 26)));
+    }
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Case> cases{
+        {"hand.zip", handZip(files).bytes},
+        {"selfextracting.exe", "MZ" + std::string(5000, '\0') + handZip(files).bytes},
+        {"notes.uue", "begin 644 notes.txt\n#:&D*\n`\nend\n" + std::string(100000, '\n')}};
+    if (haveCommand("tar")) {
+        ASSERT_TRUE(
+            runIn(path(), "tar czf pack.tgz a.txt docs && gzip -c docs/readme.txt > one.gz"));
+        cases.push_back({"pack.tgz", readFile(path() / "pack.tgz")});
+        cases.push_back({"one.gz", readFile(path() / "one.gz")});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = m_folder.put("shrinking-" + c.name, c.bytes);
+        const ArchiveListing whole = listArchive(file);
+        ASSERT_FALSE(whole.entries.empty());
+        const std::vector<std::string> wholePaths = pathsOf(whole);
+        EXPECT_TRUE(survivesShrinking(file, c.bytes, [&](const fs::path& archive) {
+            // Listed whole, or as far as the file could be read: never an entry made up.
+            const std::vector<std::string> paths = pathsOf(listArchive(archive));
+            return paths.size() <= wholePaths.size() &&
+                   std::equal(paths.begin(), paths.end(), wholePaths.begin());
+        }));
+        EXPECT_TRUE(survivesShrinking(
+            file, c.bytes,
+            [&](const fs::path& archive) {
+                identifyArchive(archive);
+                return true;
+            },
+            std::chrono::milliseconds(300)));
     }
 }
 

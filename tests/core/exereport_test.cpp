@@ -1,8 +1,9 @@
 #include "core/exe/exereport.h"
-#include "core/exe/imagemapping.h"
+#include "core/exe/imagefile.h"
 #include "core/exe/peimage.h"
 #include "pefixture.h"
 #include "referencedecoder.h"
+#include "shrinkingfile.h"
 #include "tempfolder.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -537,15 +539,39 @@ TEST(PeImage, RvaToPointerFindsTheFirstSectionWithRawData) {
     }
 }
 
-TEST(ImageMapping, MapsTheWholeFileAndLetsGo) {
+TEST(ImageFile, ReadsTheWholeRegularFileAndNothingElse) {
     TempFolder folder;
-    const std::string bytes = "MZ" + std::string(5000, 'x');
-    ImageMapping mapping;
-    ASSERT_TRUE(MapImageFile(folder.put("file.exe", bytes), mapping));
-    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(mapping.view), mapping.size), bytes);
-    UnmapImageFile(mapping);
-    EXPECT_EQ(mapping.view, nullptr);
-    EXPECT_EQ(mapping.fd, -1);
+    const std::string bytes = "MZ" + std::string(200000, 'x');
+    const auto read = ReadImageFile(folder.put("file.exe", bytes));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(asText(*read), bytes);
+
+    const fs::path fifo = folder.path() / "fifo.exe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadImageFile(fifo)) << "refused, not waited on for a writer";
+    EXPECT_EQ(reportOfFile(fifo), Lines{"Failed to load file!"});
+    EXPECT_FALSE(ReadImageFile("/dev/null"));
+
+    // Beyond the limit the file is refused before anything is read (a sparse file costs no disk).
+    const fs::path huge = folder.put("huge.exe", bytes);
+    fs::resize_file(huge, MaxImageFileSize + 1);
+    EXPECT_FALSE(ReadImageFile(huge));
+    EXPECT_EQ(reportOfFile(huge), Lines{"Failed to load file!"});
+}
+
+TEST(ImageFile, AFileShortenedWhileTheReportReadsItIsNoCrash) {
+    TempFolder folder;
+    const Bytes dll = tinyDll();
+    const std::string bytes(asText(dll));
+    const fs::path path = folder.put("tiny.dll", bytes);
+    const Lines whole = reportOfFile(path);
+    // Read whole, refused, or read as far as it was written back.
+    EXPECT_TRUE(survivesShrinking(path, bytes, [&](const fs::path& file) {
+        const Lines lines = reportOfFile(file);
+        return !lines.empty() && (lines[0] == whole[0] || lines[0] == "Failed to load file!" ||
+                                  lines[0] == "The file is not a PE file!");
+    }));
+    EXPECT_EQ(reportOfFile(path), whole);
 }
 
 // Images built by mingw and read by pefile: every section of the report against pefile's

@@ -43,8 +43,14 @@ TEST(ChunkedTextLoader, NewLoadOrFinishStopsTheAppending) {
     ChunkedTextLoader loader(&editor);
     loader.load(longText());
     loader.load("short");
-    QTest::qWait(50);
+    // A loader started alongside needs several event-loop turns for the same text; once it is
+    // done, chunks left over from the first load would have been appended.
+    QPlainTextEdit reference;
+    ChunkedTextLoader clock(&reference);
+    clock.load(longText());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clock.isLoading(); }, 10000));
     EXPECT_EQ(editor.toPlainText(), "short");
+    EXPECT_FALSE(loader.isLoading());
 
     loader.load(longText());
     loader.finish();

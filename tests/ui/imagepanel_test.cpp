@@ -4,11 +4,20 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QToolBar>
+#include <algorithm>
 
 using lumetra::ImageLoader;
 
 namespace {
+
+// Whether a decode of the file is over, shown or dropped.
+bool decodeOfEnded(const QSignalSpy& ended, const QString& path) {
+    return std::any_of(ended.begin(), ended.end(), [&](const QList<QVariant>& signal) {
+        return signal.at(0).value<ImageRequest>().path == path;
+    });
+}
 
 TEST(ZoomStepsTest, FindsTheNextScaleFromALoadedScale) {
     struct Case {
@@ -218,21 +227,24 @@ TEST_F(ImagePanelTest, APictureThatFailsToLoadLeavesTheViewAsItWas) {
 TEST_F(ImagePanelTest, OnlyThePictureSelectedLastIsShown) {
     const QString first = makePicture("first.png", QSize(3000, 2000));
     const QString second = makePicture("second.png", QSize(30, 20));
+    QSignalSpy ended(m_panel.get(), &ImagePanel::decodeEnded);
     m_host.m_file = first;
     m_panel->ShowImage(ImageLoader::LibraryImage, 0, 4);
     m_host.m_file = second;
     m_panel->ShowImage(ImageLoader::LibraryImage, 0, 4);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->isDecoding(); }, 10000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decodeOfEnded(ended, first); }, 10000));
     EXPECT_EQ(m_host.m_infoPath, second);
     EXPECT_EQ(m_panel->ImageWidth, 30);
 
     // A decode dropped for a file of another kind is never shown.
+    const QString third = makePicture("third.png", QSize(3000, 2000));
     m_host.m_infoPath.clear();
-    m_host.m_file = first;
+    m_host.m_file = third;
     m_panel->ShowImage(ImageLoader::LibraryImage, 0, 4);
     m_panel->dropPendingDecode();
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decodeOfEnded(ended, third); }, 10000));
+    EXPECT_FALSE(ended.last().at(1).toBool()) << "dropped, not delivered";
     EXPECT_TRUE(m_host.m_infoPath.isEmpty());
 }
 
@@ -261,13 +273,66 @@ TEST_F(ImagePanelTest, AJpeg2000PictureShowsAFirstLookAndIsSharpenedForTheFit) {
                               .toLocal8Bit()
                               .constData()),
               0);
+    QSignalSpy ended(m_panel.get(), &ImagePanel::decodeEnded);
     show(jp2, ImageLoader::LibraryImage, 11);
     EXPECT_EQ(m_host.m_panels[4], "1024x768");
     EXPECT_EQ(m_panel->img->picture().width(), 128) << "three levels down";
     // The level that covers 500 x 375 is 512 x 384; the full size is never decoded for it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->img->picture().width() == 512; }, 10000));
-    QTest::qWait(200);
+    EXPECT_FALSE(m_panel->isSharpening()) << "nothing more is asked for";
+    for (const QList<QVariant>& signal : ended)
+        EXPECT_FALSE(signal.at(0).value<ImageRequest>().fitSize.isEmpty());
     EXPECT_EQ(m_panel->img->picture().width(), 512);
+}
+
+// Re-fitting a fitted size can lose a pixel to truncation (4000 x 3000 fitted into 501 wide is
+// 501 x 375, which fits back into 500 x 375); each sharper decode must still be larger than the
+// picture shown, or asking again for it never ends.
+TEST_F(ImagePanelTest, BestFitSettlesAtEveryBoxSizeWithAPictureAsSharpAsTheBox) {
+    struct Case {
+        const char* name;
+        QSize size;
+        ImageLoader loader;
+        int format;
+        const char* makeWith; // a tool the fixture needs, or null
+    };
+    const QList<Case> cases{
+        {"photo.jpg", QSize(4000, 3000), ImageLoader::Jpeg, 0, nullptr},
+        {"picture.jp2", QSize(1024, 768), ImageLoader::LibraryImage, 11, "opj_compress"}};
+    for (const Case& c : cases) {
+        if (c.makeWith && !commandExists(c.makeWith)) {
+            ADD_FAILURE() << c.makeWith << " makes " << c.name << "; install it";
+            continue;
+        }
+        QString path;
+        if (c.loader == ImageLoader::Jpeg) {
+            path = makePicture(c.name, c.size, "jpeg");
+        } else {
+            const QString source = makePicture("source.ppm", c.size, "ppm");
+            path = m_folder.filePath(c.name);
+            ASSERT_EQ(
+                std::system(("opj_compress -n 6 -i '" + source + "' -o '" + path + "' >/dev/null")
+                                .toLocal8Bit()
+                                .constData()),
+                0);
+        }
+        setBoxSize(QSize(495, 400));
+        show(path, c.loader, c.format);
+        for (const int height : {375, 384, 385, 386, 400}) {
+            for (int width = 495; width <= 520; ++width) {
+                const QString where = QString("%1 in %2 x %3").arg(c.name).arg(width).arg(height);
+                setBoxSize(QSize(width, height));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return !m_panel->isDecoding() && !m_panel->isSharpening(); }, 10000))
+                    << where.toStdString();
+                const QSize drawn = m_panel->img->drawnDeviceSize();
+                const QSize picture = m_panel->img->picture().size();
+                EXPECT_TRUE(picture.width() >= drawn.width() && picture.height() >= drawn.height())
+                    << where.toStdString() << ": drawn " << drawn.width() << "x" << drawn.height()
+                    << " from " << picture.width() << "x" << picture.height();
+            }
+        }
+    }
 }
 
 TEST_F(ImagePanelTest, MetafilesAreReportedAsNotSupported) {

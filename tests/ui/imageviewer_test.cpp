@@ -5,8 +5,11 @@
 #include "widgets/filerowlist.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,12 @@ protected:
     }
     bool waitForPicture(TForm1& form) {
         return waitFor([&] { return !form.PanelImg->isDecoding(); });
+    }
+    // Whether a decode of the file is over, shown or dropped.
+    static bool decodeOfEnded(const QSignalSpy& ended, const QString& path) {
+        return std::any_of(ended.begin(), ended.end(), [&](const QList<QVariant>& signal) {
+            return signal.at(0).value<ImageRequest>().path == path;
+        });
     }
 };
 
@@ -41,12 +50,36 @@ TEST_F(ImageViewerTest, APictureStillDecodingIsNotShownOverTheNextSelection) {
     const QString picture = makePicture("big.png", QSize(3000, 3000));
     const QString text = makeFile("notes.txt", QByteArray("words"));
     TForm1& form = start();
+    QSignalSpy ended(form.PanelImg, &ImagePanel::decodeEnded);
     form.OpenPath(picture);
     form.OpenPath(text);
-    QTest::qWait(1500);
+    ASSERT_TRUE(waitFor([&] { return decodeOfEnded(ended, picture); }));
+    EXPECT_FALSE(ended.last().at(1).toBool()) << "dropped, not delivered";
     EXPECT_EQ(form.pcontent->currentWidget(), form.PanelRichedit);
     EXPECT_EQ(form.shownKind(), lumetra::ViewerKind::Text);
     EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + text);
+}
+
+TEST_F(ImageViewerTest, SwitchingThePreviewOffDropsAPictureStillDecoding) {
+    const QString picture = makePicture("big.png", QSize(3000, 3000));
+    TForm1& form = start();
+    const QString caption = form.windowTitle();
+    QSignalSpy ended(form.PanelImg, &ImagePanel::decodeEnded);
+    form.OpenPath(picture);
+    form.SetPreviewEnabled(false);
+    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelBlank);
+    ASSERT_TRUE(waitFor([&] { return decodeOfEnded(ended, picture); }));
+    EXPECT_FALSE(ended.last().at(1).toBool()) << "dropped, not delivered";
+    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelBlank);
+    EXPECT_TRUE(form.PanelBlank->text().isEmpty());
+    EXPECT_EQ(form.windowTitle(), caption);
+    EXPECT_NE(form.shownKind(), lumetra::ViewerKind::Image);
+
+    // Switched on again, the current file is shown after all.
+    form.SetPreviewEnabled(true);
+    ASSERT_TRUE(waitForPicture(form));
+    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelImg);
+    EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + picture);
 }
 
 TEST_F(ImageViewerTest, SteppingThroughAListDecodesTheNextPictureAhead) {
@@ -57,10 +90,12 @@ TEST_F(ImageViewerTest, SteppingThroughAListDecodesTheNextPictureAhead) {
     for (const QString& path : pictures)
         new QTreeWidgetItem(form.slist, {path, "", "PNG", ""});
     form.PageControl1->setCurrentIndex(1);
+    QSignalSpy ended(form.PanelImg, &ImagePanel::decodeEnded);
     form.bnextClick();
     ASSERT_TRUE(waitForPicture(form));
     EXPECT_EQ(form.StatusBar1->panelText(4), "900x700");
-    QTest::qWait(1000); // time to read the second picture ahead
+    ASSERT_TRUE(waitFor([&] { return decodeOfEnded(ended, pictures[1]); }))
+        << "the second picture is read ahead";
 
     form.bnextClick();
     EXPECT_FALSE(form.PanelImg->isDecoding()) << "shown at once";

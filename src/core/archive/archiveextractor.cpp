@@ -2,6 +2,7 @@
 
 #include "core/archive/archivelisting.h"
 #include "core/archive/archivepath.h"
+#include "core/archive/bytesource.h"
 #include "core/archive/externalarchiver.h"
 #include "core/archive/externalextraction.h"
 #include "core/archive/extractionsession.h"
@@ -9,7 +10,7 @@
 #include "core/archive/threadworkingfolder.h"
 #include "core/archive/uudecode.h"
 #include "core/archive/zipdirectory.h"
-#include "core/exe/imagemapping.h"
+#include "core/exe/imagefile.h"
 #include "core/io/atomicfile.h"
 
 #include <archive.h>
@@ -80,11 +81,11 @@ const char* passphraseCallback(archive*, void* data) {
 // The unpacked size of the selected zip entries, from the central directory; nullopt when it
 // cannot be read (progress then follows the position in the file).
 std::optional<std::uint64_t> zipTotal(const fs::path& archive, const ExtractionSession& session) {
-    ImageMapping mapping;
-    if (!MapImageFile(archive, mapping)) {
+    const auto file = openRegularFile(archive);
+    if (!file) {
         return std::nullopt;
     }
-    const std::span<const std::uint8_t> bytes(mapping.view, mapping.size);
+    const ByteSource bytes(*file);
     std::optional<std::uint64_t> total;
     if (const auto end = findZipEnd(bytes)) {
         ArchiveListing listing;
@@ -96,7 +97,6 @@ std::optional<std::uint64_t> zipTotal(const fs::path& archive, const ExtractionS
             }
         }
     }
-    UnmapImageFile(mapping);
     return total;
 }
 
@@ -355,13 +355,12 @@ private:
 };
 
 void extractUu(ExtractionSession& session, const fs::path& archive) {
-    ImageMapping mapping;
-    if (!MapImageFile(archive, mapping)) {
+    const auto bytes = ReadImageFile(archive);
+    if (!bytes) {
         session.stop(Error{EIO, "Cannot read \"" + archive.string() + "\"."});
         return;
     }
-    const std::vector<UuBlock> blocks = decodeUuBlocks({mapping.view, mapping.size});
-    UnmapImageFile(mapping);
+    const std::vector<UuBlock> blocks = decodeUuBlocks(*bytes);
     std::size_t done = 0;
     for (const UuBlock& block : blocks) {
         if (session.cancelled()) {
@@ -388,7 +387,8 @@ void extractUu(ExtractionSession& session, const fs::path& archive) {
         }
         const Status written = writeFileAtomically(
             session.target().path() / block.name,
-            {reinterpret_cast<const char*>(block.data.data()), block.data.size()});
+            {reinterpret_cast<const char*>(block.data.data()), block.data.size()},
+            ExistingEntry::ReplaceEntry);
         written ? session.succeeded(block.name)
                 : session.failed(block.name, false, written.error().message);
         session.progress(static_cast<int>(done * 100 / blocks.size()));

@@ -1,15 +1,17 @@
 #include "core/archive/archivelisting.h"
 
+#include "core/archive/bytesource.h"
 #include "core/archive/externalarchiver.h"
 #include "core/archive/libarchivereader.h"
-#include "core/archive/littleendian.h"
 #include "core/archive/uudecode.h"
 #include "core/archive/zipdirectory.h"
-#include "core/exe/imagemapping.h"
+#include "core/bytes/littleendian.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -18,6 +20,9 @@ namespace lumetra {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// UU-encoded text is decoded in memory; no real one comes near this.
+constexpr std::uint64_t MaxUuFileSize = std::uint64_t{1} << 30;
 
 void add(ArchiveListing& listing, ArchiveEntry&& entry, const ArchiveEntrySink& onEntry) {
     if (onEntry) {
@@ -51,12 +56,70 @@ bool storesInOrder(int format) {
            base == ARCHIVE_FORMAT_LHA;
 }
 
-void listWithLibarchive(Bytes bytes, ArchiveType type, bool streamingZip, ArchiveListing& listing,
-                        const ArchiveEntrySink& onEntry) {
+// libarchive reads a file through the same reader as the rest of the listing, so it sees the
+// size the archive was identified at; a file shorter than that is an error, not an early end.
+class SourceStream {
+public:
+    explicit SourceStream(const ByteSource& source) : m_source(source) {}
+
+    int openIn(archive* a) {
+        archive_read_set_read_callback(a, read);
+        archive_read_set_skip_callback(a, skip);
+        archive_read_set_seek_callback(a, seek);
+        archive_read_set_callback_data(a, this);
+        return archive_read_open1(a);
+    }
+
+private:
+    static constexpr std::uint64_t BlockSize = 64 * 1024;
+
+    static la_ssize_t read(archive* a, void* data, const void** buffer) {
+        auto* stream = static_cast<SourceStream*>(data);
+        const std::uint64_t size = stream->m_source.size();
+        const std::uint64_t wanted = std::min(BlockSize, size - std::min(stream->m_at, size));
+        const Bytes bytes = stream->m_source.view(stream->m_at, wanted, stream->m_block);
+        if (bytes.size() != wanted) {
+            archive_set_error(a, EIO, "The file became shorter while it was read.");
+            return ARCHIVE_FATAL;
+        }
+        stream->m_at += bytes.size();
+        *buffer = bytes.data();
+        return static_cast<la_ssize_t>(bytes.size());
+    }
+
+    static la_int64_t skip(archive*, void* data, la_int64_t request) {
+        auto* stream = static_cast<SourceStream*>(data);
+        const std::uint64_t size = stream->m_source.size();
+        const std::uint64_t skipped =
+            std::min(static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)),
+                     size - std::min(stream->m_at, size));
+        stream->m_at += skipped;
+        return static_cast<la_int64_t>(skipped);
+    }
+
+    static la_int64_t seek(archive*, void* data, la_int64_t offset, int whence) {
+        auto* stream = static_cast<SourceStream*>(data);
+        const auto size = static_cast<la_int64_t>(stream->m_source.size());
+        la_int64_t at = whence == SEEK_SET   ? offset
+                        : whence == SEEK_CUR ? static_cast<la_int64_t>(stream->m_at) + offset
+                                             : size + offset;
+        at = std::clamp<la_int64_t>(at, 0, size);
+        stream->m_at = static_cast<std::uint64_t>(at);
+        return at;
+    }
+
+    const ByteSource& m_source;
+    std::uint64_t m_at = 0;
+    std::vector<std::uint8_t> m_block;
+};
+
+void listWithLibarchive(const ByteSource& source, ArchiveType type, bool streamingZip,
+                        ArchiveListing& listing, const ArchiveEntrySink& onEntry) {
     ScopedUtf8Locale utf8;
     ArchiveReader reader = newArchiveReader(type, streamingZip);
     archive* a = reader.get();
-    if (archive_read_open_memory(a, bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    SourceStream stream(source);
+    if (stream.openIn(a) != ARCHIVE_OK) {
         listing.error = Error{EINVAL, libarchiveError(a, "The archive cannot be read.")};
         return;
     }
@@ -104,18 +167,23 @@ void listWithLibarchive(Bytes bytes, ArchiveType type, bool streamingZip, Archiv
     }
 }
 
-void listGzip(Bytes bytes, std::string_view name, ArchiveListing& listing,
+void listGzip(const ByteSource& source, std::string_view name, ArchiveListing& listing,
               const ArchiveEntrySink& onEntry) {
     ArchiveEntry entry;
     setEntryPath(entry, gzipContentName(name));
     setEntryAttributes(entry, DosArchive);
     entry.method = "gzip";
-    entry.packedSize = bytes.size();
-    if (bytes.size() >= 18) {
-        // The trailer: CRC-32 and size modulo 2^32 of the (last member's) content.
-        entry.crc32 = le32(bytes, bytes.size() - 8);
-        entry.unpackedSize = le32(bytes, bytes.size() - 4);
-        if (const std::uint32_t modified = le32(bytes, 4); modified != 0) {
+    const std::uint64_t size = source.size();
+    entry.packedSize = size;
+    std::vector<std::uint8_t> headBuffer;
+    std::vector<std::uint8_t> trailerBuffer;
+    const Bytes head = source.view(0, 8, headBuffer);
+    // The trailer: CRC-32 and size modulo 2^32 of the (last member's) content.
+    const Bytes trailer = size >= 18 ? source.view(size - 8, 8, trailerBuffer) : Bytes();
+    if (head.size() == 8 && trailer.size() == 8) {
+        entry.crc32 = le32(trailer, 0);
+        entry.unpackedSize = le32(trailer, 4);
+        if (const std::uint32_t modified = le32(head, 4); modified != 0) {
             entry.modified = modified;
         }
     } else {
@@ -124,7 +192,18 @@ void listGzip(Bytes bytes, std::string_view name, ArchiveListing& listing,
     add(listing, std::move(entry), onEntry);
 }
 
-void listUu(Bytes bytes, ArchiveListing& listing, const ArchiveEntrySink& onEntry) {
+void listUu(const ByteSource& source, ArchiveListing& listing, const ArchiveEntrySink& onEntry) {
+    // The decoded files are held in memory anyway.
+    if (source.size() > MaxUuFileSize) {
+        listing.error = Error{EFBIG, "The UU-encoded file is too large to be read."};
+        return;
+    }
+    std::vector<std::uint8_t> buffer;
+    const Bytes bytes = source.view(0, source.size(), buffer);
+    if (bytes.size() != source.size()) {
+        listing.error = Error{EIO, "The file became shorter while it was read."};
+        return;
+    }
     for (const UuBlock& block : decodeUuBlocks(bytes)) {
         if (block.name.empty()) {
             listing.error = Error{EINVAL, "A UU-encoded file has a name that cannot be used."};
@@ -145,18 +224,18 @@ void listUu(Bytes bytes, ArchiveListing& listing, const ArchiveEntrySink& onEntr
     }
 }
 
-void listBytes(Bytes bytes, std::string_view name, ArchiveListing& listing,
+void listBytes(const ByteSource& source, std::string_view name, ArchiveListing& listing,
                const ArchiveEntrySink& onEntry) {
     const ArchiveType type = listing.type;
     if (isZipFamily(type)) {
-        if (const auto end = findZipEnd(bytes)) {
-            readZipDirectory(bytes, *end, listing, onEntry);
+        if (const auto end = findZipEnd(source)) {
+            readZipDirectory(source, *end, listing, onEntry);
             if (end->multiDisk && !listing.error) {
                 listing.error = Error{ENOTSUP, "The zip spans several disks."};
             }
             return;
         }
-        listWithLibarchive(bytes, type, true, listing, onEntry);
+        listWithLibarchive(source, type, true, listing, onEntry);
         if (!listing.error) {
             listing.error = Error{EINVAL, "The zip has no central directory: it is cut short or "
                                           "damaged. Its entries were read one by one."};
@@ -168,10 +247,10 @@ void listBytes(Bytes bytes, std::string_view name, ArchiveListing& listing,
         listing.error = Error{EINVAL, "Not an archive of a known kind."};
         return;
     case ArchiveType::GZip:
-        listGzip(bytes, name, listing, onEntry);
+        listGzip(source, name, listing, onEntry);
         return;
     case ArchiveType::Uue:
-        listUu(bytes, listing, onEntry);
+        listUu(source, listing, onEntry);
         return;
     default:
         break;
@@ -181,7 +260,7 @@ void listBytes(Bytes bytes, std::string_view name, ArchiveListing& listing,
                                            " are listed by lsar, from a file."};
         return;
     }
-    listWithLibarchive(bytes, type, false, listing, onEntry);
+    listWithLibarchive(source, type, false, listing, onEntry);
 }
 
 Error unreadable(const std::filesystem::path& path) {
@@ -217,26 +296,23 @@ ArchiveListing listArchiveBytes(Bytes bytes, std::string_view nameForType,
                                 const ArchiveEntrySink& onEntry) {
     ArchiveListing listing;
     listing.type = identifyArchiveBytes(bytes, nameForType);
-    listBytes(bytes, nameForType, listing, onEntry);
+    listBytes(ByteSource(bytes), nameForType, listing, onEntry);
     return listing;
 }
 
 ArchiveListing listArchive(const std::filesystem::path& archive, const ArchiveEntrySink& onEntry) {
     ArchiveListing listing;
-    ImageMapping mapping;
-    if (!MapImageFile(archive, mapping)) {
+    const auto file = openRegularFile(archive);
+    if (!file || file->size() == 0) {
         listing.error = unreadable(archive);
         return listing;
     }
-    const Bytes bytes(mapping.view, mapping.size);
     const std::string name = archive.filename().string();
-    listing.type = identifyArchiveBytes(bytes, name);
+    listing.type = identifyArchiveIn(*file, name);
     if (!listedByLsar(listing.type)) {
-        listBytes(bytes, name, listing, onEntry);
-        UnmapImageFile(mapping);
+        listBytes(ByteSource(*file), name, listing, onEntry);
         return listing;
     }
-    UnmapImageFile(mapping);
     ExternalListing external = listWithLsar(archive);
     for (ExternalEntry& entry : external.entries) {
         add(listing, std::move(entry.entry), onEntry);

@@ -1,10 +1,10 @@
 #include "core/archive/archivetype.h"
 
+#include "core/archive/bytesource.h"
 #include "core/archive/crc32.h"
-#include "core/archive/littleendian.h"
 #include "core/archive/uudecode.h"
 #include "core/archive/zipdirectory.h"
-#include "core/exe/imagemapping.h"
+#include "core/bytes/littleendian.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +23,9 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::uint64_t SelfExtractingWindow = 1 << 20;
 // How far into a file a UU "begin" line is looked for (mail headers may come first).
 constexpr std::size_t UuWindow = 64 * 1024;
+// The start of a file that identification reads: the window and room for a header found at its
+// end.
+constexpr std::uint64_t HeadWindow = SelfExtractingWindow + 64 * 1024;
 
 bool hasAt(Bytes bytes, std::uint64_t at, std::string_view magic) {
     return fits(bytes, at, magic.size()) &&
@@ -118,22 +121,26 @@ bool isArjHeaderAt(Bytes bytes, std::uint64_t at) {
 }
 
 // ARC has a one-byte mark, so two headers in a row (or a header and the end mark) are asked for.
-bool isArcHeaderAt(Bytes bytes, std::uint64_t at) {
+// The second header lies past the first one's data, anywhere in the file.
+bool isArcHeaderAt(const ByteSource& file, std::uint64_t at) {
+    const std::uint64_t fileSize = file.size();
     std::uint64_t header = at;
+    std::vector<std::uint8_t> buffer;
     for (int count = 0; count < 2; ++count) {
-        if (!fits(bytes, header, 2) || bytes[header] != 0x1A) {
+        const Bytes bytes = file.view(header, 29, buffer);
+        if (bytes.size() < 2 || bytes[0] != 0x1A) {
             return false;
         }
-        const std::uint8_t method = bytes[header + 1];
+        const std::uint8_t method = bytes[1];
         if (method == 0) {
             return count > 0;
         }
-        if (method > 11 || !fits(bytes, header, 29)) {
+        if (method > 11 || bytes.size() < 29) {
             return false;
         }
         std::uint64_t length = 0;
-        while (length < 13 && bytes[header + 2 + length] != 0) {
-            const std::uint8_t c = bytes[header + 2 + length];
+        while (length < 13 && bytes[2 + length] != 0) {
+            const std::uint8_t c = bytes[2 + length];
             if (c <= ' ' || c >= 0x7F || std::islower(c)) {
                 return false;
             }
@@ -142,13 +149,13 @@ bool isArcHeaderAt(Bytes bytes, std::uint64_t at) {
         if (length == 0 || length > 12) {
             return false;
         }
-        const std::uint64_t packed = le32(bytes, header + 15);
+        const std::uint64_t packed = le32(bytes, 15);
         const std::uint64_t headerSize = method == 1 ? 25 : 29;
-        if (packed > bytes.size() - header - headerSize) {
+        if (packed > fileSize - header - headerSize) {
             return false;
         }
         header += headerSize + packed;
-        if (header == bytes.size()) {
+        if (header == fileSize) {
             return true;
         }
     }
@@ -225,8 +232,9 @@ bool isOtherArchive(Bytes bytes) {
     return hasAt(bytes, 0x8001, "CD001");
 }
 
-ArchiveType selfExtracting(Bytes bytes) {
-    if (findZipEnd(bytes)) {
+// bytes: the start of file.
+ArchiveType selfExtracting(const ByteSource& file, Bytes bytes) {
+    if (findZipEnd(file)) {
         return ArchiveType::ZipExe;
     }
     const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), SelfExtractingWindow);
@@ -258,7 +266,7 @@ ArchiveType selfExtracting(Bytes bytes) {
             }
             break;
         case 0x1A:
-            if (isArcHeaderAt(bytes, at)) {
+            if (isArcHeaderAt(file, at)) {
                 return ArchiveType::ArcExe;
             }
             break;
@@ -279,9 +287,11 @@ constexpr std::array<std::string_view, 33> ArchiveExtensions = {
     "xxe", "b64",  "7z",  "arj",  "arc", "zoo", "bh",  "ace",  "bz2", "xz",   "tbz",
     "txz", "cpio", "iso", "tbz2", "taz", "z",   "lz",  "lzma", "zst", "tzst", "tlz"};
 
-} // namespace
-
-ArchiveType identifyArchiveBytes(Bytes bytes, std::string_view name) {
+// Only the start of the file is looked at, but for the end record of a zip and the chain of
+// ARC headers.
+ArchiveType identify(const ByteSource& file, std::string_view name) {
+    std::vector<std::uint8_t> buffer;
+    const Bytes bytes = file.view(0, HeadWindow, buffer);
     const std::string lowerName = lowerCase(name);
     const auto nameIs = [&](std::string_view suffix) { return endsWith(lowerName, suffix); };
     if (bytes.size() < 2) {
@@ -319,12 +329,12 @@ ArchiveType identifyArchiveBytes(Bytes bytes, std::string_view name) {
         return ArchiveType::Bh;
     }
     if (hasAt(bytes, 0, "MZ")) {
-        return selfExtracting(bytes);
+        return selfExtracting(file, bytes);
     }
     if (isTarHeader(bytes)) {
         return ArchiveType::Tar;
     }
-    if (isArcHeaderAt(bytes, 0)) {
+    if (isArcHeaderAt(file, 0)) {
         return ArchiveType::Arc;
     }
     if (isOtherArchive(bytes)) {
@@ -336,15 +346,22 @@ ArchiveType identifyArchiveBytes(Bytes bytes, std::string_view name) {
     return ArchiveType::Unknown;
 }
 
+} // namespace
+
+ArchiveType identifyArchiveBytes(Bytes bytes, std::string_view name) {
+    return identify(ByteSource(bytes), name);
+}
+
+ArchiveType identifyArchiveIn(const FileBlockReader& file, std::string_view name) {
+    return identify(ByteSource(file), name);
+}
+
 ArchiveType identifyArchive(const std::filesystem::path& path) {
-    ImageMapping mapping;
-    if (!MapImageFile(path, mapping)) {
+    const auto file = openRegularFile(path);
+    if (!file) {
         return ArchiveType::Unknown;
     }
-    const ArchiveType type =
-        identifyArchiveBytes({mapping.view, mapping.size}, path.filename().string());
-    UnmapImageFile(mapping);
-    return type;
+    return identifyArchiveIn(*file, path.filename().string());
 }
 
 std::string_view archiveTypeName(ArchiveType type) {

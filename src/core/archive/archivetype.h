@@ -7,6 +7,8 @@
 
 namespace lumetra {
 
+class FileBlockReader;
+
 enum class ArchiveType {
     Unknown,
     Zip,
@@ -46,6 +48,8 @@ ArchiveType identifyArchive(const std::filesystem::path& path);
 // The same for a file's bytes in memory; name stands for its file name (only its extension
 // counts).
 ArchiveType identifyArchiveBytes(std::span<const std::uint8_t> bytes, std::string_view name);
+// The same for a file already open.
+ArchiveType identifyArchiveIn(const FileBlockReader& file, std::string_view name);
 
 // The enumerator's own spelling: "Zip", "ZipExe", "TarGZip", ...
 std::string_view archiveTypeName(ArchiveType type);

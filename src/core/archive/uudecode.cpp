@@ -1,6 +1,6 @@
 #include "core/archive/uudecode.h"
 
-#include "core/exe/imagemapping.h"
+#include "core/exe/imagefile.h"
 #include "core/io/atomicfile.h"
 #include "core/io/fileerror.h"
 
@@ -242,31 +242,29 @@ std::vector<UuBlock> decodeUuBlocks(Text text, std::size_t maxBlocks) {
 }
 
 std::string uuEncodedName(const std::filesystem::path& uuFile) {
-    ImageMapping mapping;
-    if (!MapImageFile(uuFile, mapping)) {
+    const auto bytes = ReadImageFile(uuFile);
+    if (!bytes) {
         return {};
     }
-    const Text text(mapping.view, mapping.size);
+    const Text text(*bytes);
     std::string name;
     if (const auto at = findUuBegin(text)) {
         if (const auto begin = parseBegin(lineAt(text, *at).text)) {
             name = uuSafeName(begin->name);
         }
     }
-    UnmapImageFile(mapping);
     return name;
 }
 
 Result<std::filesystem::path> uuDecodeTo(const std::filesystem::path& uuFile,
                                          const std::filesystem::path& folder) {
-    ImageMapping mapping;
-    if (!MapImageFile(uuFile, mapping)) {
+    const auto bytes = ReadImageFile(uuFile);
+    if (!bytes) {
         std::error_code ignored;
         const int code = std::filesystem::exists(uuFile, ignored) ? EINVAL : ENOENT;
         return fileError("Cannot read", uuFile, code);
     }
-    std::vector<UuBlock> blocks = decodeUuBlocks({mapping.view, mapping.size}, 1);
-    UnmapImageFile(mapping);
+    std::vector<UuBlock> blocks = decodeUuBlocks(*bytes, 1);
     if (blocks.empty()) {
         return Error{EINVAL, "\"" + uuFile.string() + "\" holds no UU-encoded file."};
     }
@@ -280,7 +278,8 @@ Result<std::filesystem::path> uuDecodeTo(const std::filesystem::path& uuFile,
     }
     const std::filesystem::path target = folder / block.name;
     const Status written = writeFileAtomically(
-        target, {reinterpret_cast<const char*>(block.data.data()), block.data.size()});
+        target, {reinterpret_cast<const char*>(block.data.data()), block.data.size()},
+        ExistingEntry::ReplaceEntry);
     if (!written) {
         return written.error();
     }

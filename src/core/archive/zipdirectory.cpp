@@ -2,7 +2,7 @@
 
 #include "core/archive/archivepath.h"
 #include "core/archive/crc32.h"
-#include "core/archive/littleendian.h"
+#include "core/bytes/littleendian.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,40 +24,56 @@ constexpr std::uint64_t LocalHeaderSize = 30;
 constexpr std::uint64_t EndSize = 22;
 constexpr std::uint64_t End64Size = 56;
 constexpr std::uint64_t LocatorSize = 20;
-
-bool signatureAt(Bytes bytes, std::uint64_t at, std::uint32_t signature) {
-    return fits(bytes, at, 4) && le32(bytes, at) == signature;
-}
+// Real directories hold some hundred bytes an entry; this is millions of entries.
+constexpr std::uint64_t MaxDirectorySize = std::uint64_t{1} << 30;
 
 std::string_view textAt(Bytes bytes, std::uint64_t at, std::uint64_t size) {
     return {reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::size_t>(size)};
 }
 
-std::optional<ZipEnd> endFrom(Bytes bytes, std::uint64_t endAt) {
-    const std::uint16_t commentLength = le16(bytes, endAt + 20);
-    ZipEnd end;
-    end.comment = archiveTextToUtf8(textAt(bytes, endAt + EndSize, commentLength));
-    std::uint64_t disk = le16(bytes, endAt + 4);
-    std::uint64_t directoryDisk = le16(bytes, endAt + 6);
-    std::uint64_t count = le16(bytes, endAt + 10);
-    std::uint64_t size = le32(bytes, endAt + 12);
-    std::uint64_t offset = le32(bytes, endAt + 16);
-    std::uint64_t recordAt = endAt;
+bool signatureAt(const ByteSource& source, std::uint64_t at, std::uint32_t signature) {
+    std::vector<std::uint8_t> buffer;
+    const Bytes bytes = source.view(at, 4, buffer);
+    return bytes.size() == 4 && le32(bytes, 0) == signature;
+}
 
-    if (endAt >= LocatorSize && signatureAt(bytes, endAt - LocatorSize, End64LocatorSignature)) {
+// The end record lies in tail, which starts at tailAt in the file.
+std::optional<ZipEnd> endFrom(const ByteSource& source, Bytes tail, std::uint64_t tailAt,
+                              std::uint64_t endAt) {
+    const std::uint64_t record = endAt - tailAt;
+    const std::uint16_t commentLength = le16(tail, record + 20);
+    ZipEnd end;
+    end.comment = archiveTextToUtf8(textAt(tail, record + EndSize, commentLength));
+    std::uint64_t disk = le16(tail, record + 4);
+    std::uint64_t directoryDisk = le16(tail, record + 6);
+    std::uint64_t count = le16(tail, record + 10);
+    std::uint64_t size = le32(tail, record + 12);
+    std::uint64_t offset = le32(tail, record + 16);
+    std::uint64_t recordAt = endAt;
+    const std::uint64_t fileSize = source.size();
+    const auto fitsInFile = [&](std::uint64_t at, std::uint64_t length) {
+        return at <= fileSize && length <= fileSize - at;
+    };
+
+    std::vector<std::uint8_t> buffer;
+    if (endAt >= LocatorSize && signatureAt(source, endAt - LocatorSize, End64LocatorSignature)) {
         const std::uint64_t locator = endAt - LocatorSize;
         // The locator's offset is relative to the zip data; in front of a stub the record is
         // found where it must be when it carries no extensible data.
-        std::uint64_t at = le64(bytes, locator + 8);
-        if (!signatureAt(bytes, at, End64Signature) || !fits(bytes, at, End64Size)) {
-            at = locator >= End64Size ? locator - End64Size : bytes.size();
+        const Bytes locatorBytes = source.view(locator, LocatorSize, buffer);
+        std::uint64_t at = locatorBytes.size() == LocatorSize ? le64(locatorBytes, 8) : fileSize;
+        if (!signatureAt(source, at, End64Signature) || !fitsInFile(at, End64Size)) {
+            at = locator >= End64Size ? locator - End64Size : fileSize;
         }
-        if (signatureAt(bytes, at, End64Signature) && fits(bytes, at, End64Size)) {
-            disk = le32(bytes, at + 16);
-            directoryDisk = le32(bytes, at + 20);
-            count = le64(bytes, at + 32);
-            size = le64(bytes, at + 40);
-            offset = le64(bytes, at + 48);
+        const Bytes end64 = fitsInFile(at, End64Size) && signatureAt(source, at, End64Signature)
+                                ? source.view(at, End64Size, buffer)
+                                : Bytes();
+        if (end64.size() == End64Size) {
+            disk = le32(end64, 16);
+            directoryDisk = le32(end64, 20);
+            count = le64(end64, 32);
+            size = le64(end64, 40);
+            offset = le64(end64, 48);
             recordAt = at;
         }
     }
@@ -68,14 +84,14 @@ std::optional<ZipEnd> endFrom(Bytes bytes, std::uint64_t endAt) {
     if (size <= recordAt) {
         const std::uint64_t actual = recordAt - size;
         const bool empty = size == 0 && count == 0;
-        if (actual >= offset && (empty || signatureAt(bytes, actual, CentralSignature))) {
+        if (actual >= offset && (empty || signatureAt(source, actual, CentralSignature))) {
             end.directoryStart = actual;
             end.shift = actual - offset;
             return end;
         }
     }
     // A wrong directory size: trust the stored offset if a central header is there.
-    if (offset < recordAt && signatureAt(bytes, offset, CentralSignature)) {
+    if (offset < recordAt && signatureAt(source, offset, CentralSignature)) {
         end.directoryStart = offset;
         return end;
     }
@@ -134,19 +150,30 @@ bool madeOnUnix(std::uint8_t host) {
 } // namespace
 
 std::optional<ZipEnd> findZipEnd(Bytes bytes) {
-    if (bytes.size() < EndSize) {
+    return findZipEnd(ByteSource(bytes));
+}
+
+std::optional<ZipEnd> findZipEnd(const ByteSource& source) {
+    const std::uint64_t fileSize = source.size();
+    if (fileSize < EndSize) {
         return std::nullopt;
     }
-    const std::uint64_t last = bytes.size() - EndSize;
+    const std::uint64_t last = fileSize - EndSize;
     const std::uint64_t lowest = last > 0xFFFF ? last - 0xFFFF : 0;
+    std::vector<std::uint8_t> buffer;
+    const Bytes tail = source.view(lowest, fileSize - lowest, buffer);
+    if (tail.size() != fileSize - lowest) {
+        return std::nullopt; // shortened meanwhile
+    }
     for (std::uint64_t at = last + 1; at-- > lowest;) {
-        if (bytes[at] != 'P' || le32(bytes, at) != EndSignature) {
+        const std::uint64_t record = at - lowest;
+        if (tail[record] != 'P' || le32(tail, record) != EndSignature) {
             continue;
         }
-        if (le16(bytes, at + 20) > bytes.size() - at - EndSize) {
+        if (le16(tail, record + 20) > fileSize - at - EndSize) {
             continue;
         }
-        if (auto end = endFrom(bytes, at)) {
+        if (auto end = endFrom(source, tail, lowest, at)) {
             return end;
         }
     }
@@ -199,9 +226,28 @@ std::string zipMethodName(std::uint16_t method) {
 
 void readZipDirectory(Bytes bytes, const ZipEnd& end, ArchiveListing& listing,
                       const std::function<void(const ArchiveEntry&)>& onEntry) {
+    readZipDirectory(ByteSource(bytes), end, listing, onEntry);
+}
+
+void readZipDirectory(const ByteSource& source, const ZipEnd& end, ArchiveListing& listing,
+                      const std::function<void(const ArchiveEntry&)>& onEntry) {
     listing.archiveComment = end.comment;
-    const std::uint64_t limit = std::min<std::uint64_t>(end.directoryLimit, bytes.size());
-    std::uint64_t at = end.directoryStart;
+    const std::uint64_t fileSize = source.size();
+    const std::uint64_t directoryEnd = std::min<std::uint64_t>(end.directoryLimit, fileSize);
+    const std::uint64_t directoryStart = std::min(end.directoryStart, directoryEnd);
+    if (directoryEnd - directoryStart > MaxDirectorySize) {
+        listing.error = Error{EFBIG, "The zip central directory is too large to be read."};
+        return;
+    }
+    // The directory is read whole; positions below count from its start.
+    std::vector<std::uint8_t> buffer;
+    const Bytes bytes = source.view(directoryStart, directoryEnd - directoryStart, buffer);
+    if (bytes.size() != directoryEnd - directoryStart) {
+        listing.error = Error{EIO, "The zip became shorter while it was read."};
+        return;
+    }
+    const std::uint64_t limit = bytes.size();
+    std::uint64_t at = 0;
     // The count may be hostile: reserve no more than the directory can hold.
     listing.entries.reserve(static_cast<std::size_t>(
         std::min(end.entryCount, (limit - std::min(limit, at)) / CentralHeaderSize)));
@@ -314,7 +360,7 @@ void readZipDirectory(Bytes bytes, const ZipEnd& end, ArchiveListing& listing,
         // Bit 0: encrypted; bit 6: strong encryption; method 99: WinZip AES.
         entry.encrypted = (flags & 0x41) != 0 || method == 99;
         entry.comment = archiveTextToUtf8(textAt(bytes, commentAt, commentLength));
-        if (offset <= bytes.size() && end.shift <= bytes.size() - offset &&
+        if (offset <= fileSize && end.shift <= fileSize - offset &&
             offset + end.shift + LocalHeaderSize <= end.directoryStart) {
             entry.offset = offset + end.shift;
         } else {

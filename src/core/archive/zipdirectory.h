@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/archiveentry.h"
+#include "core/archive/bytesource.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,12 +27,16 @@ struct ZipEnd {
 // The end record nearest the end of the bytes whose directory really starts with a central
 // header; nullopt when there is none (not a zip, or one cut short).
 std::optional<ZipEnd> findZipEnd(std::span<const std::uint8_t> bytes);
+std::optional<ZipEnd> findZipEnd(const ByteSource& source);
 
 // Lists a zip from its central directory alone: every field of ArchiveEntry, entries reported
 // to onEntry (when set) as they are read. Lengths, counts and offsets that run past the
-// directory or the file end the listing or are left out, with listing.error saying so.
+// directory or the file end the listing or are left out, with listing.error saying so; so
+// does a file that has become shorter since end was found.
 void readZipDirectory(std::span<const std::uint8_t> bytes, const ZipEnd& end,
                       ArchiveListing& listing,
+                      const std::function<void(const ArchiveEntry&)>& onEntry);
+void readZipDirectory(const ByteSource& source, const ZipEnd& end, ArchiveListing& listing,
                       const std::function<void(const ArchiveEntry&)>& onEntry);
 
 // "Stored", "Deflated", "BZip2", ... for a ZIP compression method number.

@@ -1,6 +1,6 @@
 #include "core/exe/exereport.h"
 
-#include "core/exe/imagemapping.h"
+#include "core/exe/imagefile.h"
 
 #include <algorithm>
 #include <array>
@@ -447,13 +447,12 @@ void writeExeReportOf(ByteView view, std::string_view displayPath,
 }
 
 void WriteExeReport(const std::filesystem::path& path, std::vector<std::string>& lines) {
-    ImageMapping mapping;
-    if (!MapImageFile(path, mapping)) {
+    const auto bytes = ReadImageFile(path);
+    if (!bytes) {
         lines.emplace_back("Failed to load file!");
         return;
     }
-    writeExeReportOf(ByteView(mapping.view, mapping.size), path.string(), lines);
-    UnmapImageFile(mapping);
+    writeExeReportOf(ByteView(*bytes), path.string(), lines);
 }
 
 } // namespace lumetra

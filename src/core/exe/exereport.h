@@ -25,7 +25,7 @@ inline constexpr std::string_view ExeReportCutLine =
 inline constexpr std::size_t MaxExeNameLength = 4096;
 
 // Appends the report of the file at path to lines: "Failed to load file!" when it cannot be
-// mapped, "The file is not a PE file!" when it is no PE image.
+// read whole (see ReadImageFile), "The file is not a PE file!" when it is no PE image.
 void WriteExeReport(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // The report of bytes already in memory, titled with displayPath.

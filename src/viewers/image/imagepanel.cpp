@@ -1,5 +1,6 @@
 #include "viewers/image/imagepanel.h"
 
+#include "loaders/fitting.h"
 #include "loaders/picturedecoder.h"
 #include "viewers/image/imagefunc.h"
 #include "viewers/image/picturebox.h"
@@ -9,6 +10,7 @@
 #include "viewers/viewerhost.h"
 
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,6 +18,26 @@
 #include <QVBoxLayout>
 
 using lumetra::ImageLoader;
+
+namespace {
+
+bool isLarger(QSize size, QSize than) {
+    return size.width() > than.width() || size.height() > than.height();
+}
+
+// The smallest box whose best fit of `picture` covers `drawn`. Fitting truncates, so a fitted
+// size fitted again can come out a pixel smaller.
+QSize boxCovering(QSize picture, QSize drawn) {
+    QSize box = drawn;
+    for (;;) {
+        const QSize fitted = fittedSize(picture, box);
+        if (fitted.width() >= drawn.width() && fitted.height() >= drawn.height())
+            return box;
+        box += QSize(1, 1);
+    }
+}
+
+} // namespace
 
 ImagePanel::ImagePanel(ViewerHost* host, QWidget* parent)
     : QWidget(parent), m_host(host), m_decoder(new PictureDecoder(this)) {
@@ -33,6 +55,7 @@ ImagePanel::ImagePanel(ViewerHost* host, QWidget* parent)
             [this](const QPoint& at) { PopupMenuImg->exec(img->mapToGlobal(at)); });
     connect(sboximg, &PictureBox::resized, this, &ImagePanel::boxResized);
     connect(m_decoder, &PictureDecoder::decoded, this, &ImagePanel::decoded);
+    connect(m_decoder, &PictureDecoder::decodeEnded, this, &ImagePanel::decodeEnded);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,6 +182,9 @@ void ImagePanel::finishShowImage(const ImageRequest& request, const LoadedImage&
     if (multiPage)
         EditPage->setText(QString("%1 / %2").arg(request.page + 1).arg(PageCount));
     m_shown = request;
+    const QFileInfo file(request.path);
+    m_shownModified = file.lastModified();
+    m_shownBytes = file.size();
     m_orientation = {};
 
     layOutBehind();
@@ -231,17 +257,23 @@ void ImagePanel::ApplyZoom(bool in) {
 
 // A picture decoded at a reduced scale is decoded again, just large enough, once it is drawn
 // larger than that; in full once drawn at its full size or more.
+//
+// A sharper decode is asked for only when it is strictly larger than the picture shown: it is
+// asked to cover the size drawn, and one that comes back no larger is not taken. Adopting a
+// decode asks again at once, and a decode served from the cache comes back at once, so without
+// this a picture one pixel short of the size drawn is asked for without end.
 void ImagePanel::requestSharperPicture() {
     if (!img->isReduced() || m_pendingSharpen || m_pendingShow)
         return;
     const QSize drawn = img->drawnDeviceSize();
-    if (drawn.width() <= img->picture().width() && drawn.height() <= img->picture().height())
+    if (!isLarger(drawn, img->picture().size()))
         return;
     const QSize full = img->pictureSize();
     ImageRequest sharper = m_shown;
     sharper.preview = false;
-    sharper.fitSize =
-        drawn.width() >= full.width() || drawn.height() >= full.height() ? QSize() : drawn;
+    sharper.fitSize = drawn.width() >= full.width() || drawn.height() >= full.height()
+                          ? QSize()
+                          : m_orientation.applyTo(boxCovering(full, drawn));
     m_pendingSharpen = sharper;
     if (const auto ready = m_decoder->request(sharper))
         sharpenPicture(*ready);
@@ -254,9 +286,10 @@ void ImagePanel::sharpenPicture(const LoadedImage& loaded) {
         requestSharperPicture();
 }
 
-// A new decode of the picture shown takes its place, turned and mirrored as the picture is.
+// A larger decode of the picture shown takes its place, turned and mirrored as the picture is.
 bool ImagePanel::adoptSharperDecode(const LoadedImage& loaded) {
-    if (!loaded.ok() || m_orientation.applyTo(loaded.fullSize) != img->pictureSize())
+    if (!loaded.ok() || m_orientation.applyTo(loaded.fullSize) != img->pictureSize() ||
+        !isLarger(m_orientation.applyTo(loaded.image.size()), img->picture().size()))
         return false;
     img->replacePicture(m_orientation.applyTo(loaded.image));
     return true;

@@ -6,6 +6,7 @@
 #include "viewers/image/picturetransforms.h"
 #include "widgets/wallpaper.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <optional>
 
@@ -39,8 +40,9 @@ public:
     void RotateByScanLines(int depth, bool right);
     void TransformByPixels(PictureTransforms::Operation operation);
     // The picture as shown, turns included, at its full size (decoded again when it was shown
-    // from a reduced decode).
-    QImage pictureAsShown();
+    // from a reduced decode). nullopt, after telling the user, when that decode fails or the
+    // file has changed since: the reduced picture is never handed out in its place.
+    std::optional<QImage> pictureAsShown();
 
     // How the wallpaper commands reach the desktop; tests fake it.
     void setWallpaperService(Wallpaper wallpaper) { m_wallpaper = std::move(wallpaper); }
@@ -50,6 +52,8 @@ public:
     // Decodes a file ahead, for the next or previous step through a list.
     void prefetch(const QString& path, lumetra::ImageLoader loader, int page, int format);
     bool isDecoding() const;
+    // A sharper decode of the picture shown is on its way.
+    bool isSharpening() const { return m_pendingSharpen.has_value(); }
 
     PanelToolBar* tbimg = nullptr;
     PictureBox* sboximg = nullptr;
@@ -92,6 +96,8 @@ public:
 signals:
     // A picture asked for was shown, or its decoding failed and the view stayed as it was.
     void imageSettled();
+    // A decode for this panel is over, whether its picture was taken or dropped.
+    void decodeEnded(const ImageRequest& request, bool delivered);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,6 +148,9 @@ private:
     std::optional<ImageRequest> m_pendingShow;
     std::optional<ImageRequest> m_pendingSharpen;
     ImageRequest m_shown;
+    // The shown file's state when it was shown, to tell a file changed since.
+    QDateTime m_shownModified;
+    qint64 m_shownBytes = 0;
     PictureOrientation m_orientation;
     Wallpaper m_wallpaper;
 };

@@ -7,6 +7,9 @@
 #include "viewers/waitcursor.h"
 #include "widgets/userdialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using lumetra::BitmapDepth;
 using lumetra::ImageLoader;
 using PictureTransforms::Operation;
@@ -66,13 +69,29 @@ void ImagePanel::TransformByPixels(Operation operation) {
     PlacePicture();
 }
 
-QImage ImagePanel::pictureAsShown() {
-    if (img->isReduced()) {
-        WaitCursor wait;
-        ImageRequest full = m_shown;
-        full.fitSize = {};
-        full.preview = false;
-        adoptSharperDecode(loadImage(full));
+std::optional<QImage> ImagePanel::pictureAsShown() {
+    if (!img->isReduced())
+        return img->picture();
+    WaitCursor wait;
+    ImageRequest full = m_shown;
+    full.fitSize = {};
+    full.preview = false;
+    const QFileInfo file(m_shown.path);
+    QString problem;
+    if (!file.exists()) {
+        problem = "it no longer exists.";
+    } else if (file.lastModified() != m_shownModified || file.size() != m_shownBytes) {
+        problem = "it has changed since it was shown.";
+    } else {
+        const LoadedImage loaded = loadImage(full);
+        if (adoptSharperDecode(loaded))
+            return img->picture();
+        problem = loaded.ok()              ? "it has changed since it was shown."
+                  : loaded.error.isEmpty() ? "it cannot be decoded."
+                                           : loaded.error;
     }
-    return img->picture();
+    UserDialogs::message(m_host->dialogParent(),
+                         QString("The picture cannot be read again from %1 at its full size: %2")
+                             .arg(QDir::toNativeSeparators(m_shown.path), problem));
+    return std::nullopt;
 }
