@@ -9,7 +9,6 @@ namespace {
 
 // Enough to step back and forth between neighbours without decoding again.
 constexpr int cachedPictures = 4;
-constexpr qint64 cachedBytes = qint64{512} << 20;
 
 } // namespace
 
@@ -18,7 +17,8 @@ size_t qHash(const ImageRequest& request, size_t seed) {
                       request.fitSize.width(), request.fitSize.height(), request.preview);
 }
 
-PictureDecoder::PictureDecoder(QObject* parent) : QObject(parent) {
+PictureDecoder::PictureDecoder(QObject* parent, qint64 cacheBytes)
+    : QObject(parent), m_cacheBytes(cacheBytes) {
     // One picture decodes while the next is read ahead.
     m_pool.setMaxThreadCount(2);
 }
@@ -98,23 +98,31 @@ void PictureDecoder::finished(const Key& key, const std::optional<LoadedImage>& 
         // Skipped unstarted; asked for again meanwhile, it has to be decoded after all.
         if (isWanted(key))
             start(key, false);
+        else
+            emit decodeEnded(key.request, false);
         return;
     }
     if (image->ok())
         remember(key, *image);
-    if (isWanted(key)) {
+    const bool delivered = isWanted(key);
+    if (delivered) {
         setWanted(std::nullopt);
         emit decoded(key.request, *image);
     }
+    emit decodeEnded(key.request, delivered);
 }
 
+// A picture larger than the whole cache is not kept: it would hold its memory after the viewer
+// has let it go.
 void PictureDecoder::remember(const Key& key, const LoadedImage& image) {
+    if (image.image.sizeInBytes() + image.fitted.sizeInBytes() > m_cacheBytes)
+        return;
     m_cache.emplace_front(key, image);
     qint64 bytes = 0;
     int count = 0;
     for (auto entry = m_cache.begin(); entry != m_cache.end();) {
         bytes += entry->second.image.sizeInBytes() + entry->second.fitted.sizeInBytes();
-        if (++count > cachedPictures || (count > 1 && bytes > cachedBytes))
+        if (++count > cachedPictures || bytes > m_cacheBytes)
             entry = m_cache.erase(entry);
         else
             ++entry;

@@ -17,7 +17,8 @@
 class PictureDecoder : public QObject {
     Q_OBJECT
 public:
-    explicit PictureDecoder(QObject* parent = nullptr);
+    // `cacheBytes` bounds the pictures kept for later visits.
+    explicit PictureDecoder(QObject* parent = nullptr, qint64 cacheBytes = qint64{512} << 20);
     ~PictureDecoder() override;
 
     // Asks for a picture. When it was decoded ahead it is returned at once and nothing is
@@ -32,6 +33,9 @@ public:
 
 signals:
     void decoded(const ImageRequest& request, const LoadedImage& image);
+    // A decode started for a request is over: its picture was delivered through `decoded`, or
+    // kept for later or skipped because nobody waited for it any more.
+    void decodeEnded(const ImageRequest& request, bool delivered);
 
 private:
     // A request plus the state of its file, so that a changed file is decoded again.
@@ -50,6 +54,7 @@ private:
     bool isWanted(const Key& key) const;
     void setWanted(std::optional<Key> key);
 
+    const qint64 m_cacheBytes;
     QThreadPool m_pool;
     // Read by the workers to skip requests nobody waits for any more.
     mutable QMutex m_wantedLock;
