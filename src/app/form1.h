@@ -133,7 +133,10 @@ private:
     void openCommandLinePath();
 
     // Viewers.
+    void showByMode();
     void invokeViewer(const lumetra::ViewerCall& call);
+    // A picture still decoding or an archive still listing is not shown any more.
+    void dropPendingViews();
     void showViewerPending();
 
     // Events of the lists and the tree.
@@ -162,6 +165,10 @@ private:
     const QStringList m_arguments;
     TfrmAbout* m_about = nullptr;
     bool m_startedUp = false;
+    // What the shutdown may write back: only what the start-up read in full.
+    bool m_configRead = false;
+    bool m_startUpComplete = false;
+    bool m_historyRead = false;
 
     // State of the preview.
     QString m_currentFile;
@@ -174,6 +181,8 @@ private:
     bool KeepHistory = true;
     bool ShowGrid = true;
     int SlideShowSeconds = 4;
+    // Decodes file names that are not UTF-8 for the status bar, the caption and the history.
+    std::string m_ansiCodePage = "windows-1252";
     int CurrentLayout = 0;
     int CurrentViewMode = 0;
     lumetra::FilterTable FilterTable;

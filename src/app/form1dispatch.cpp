@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/specialfile.h"
 #include "app/statuspanels.h"
 #include "core/dispatch/classify.h"
 #include "loaders/localpath.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStackedWidget>
+#include <sys/stat.h>
 
 using lumetra::PreviewMode;
 using lumetra::ViewerCall;
@@ -33,30 +35,42 @@ QString fileTimeText(const QDateTime& time) {
 
 } // namespace
 
-void TForm1::PreviewCurrentFile() {
-    // A picture still decoding for an earlier selection is not shown any more.
+void TForm1::dropPendingViews() {
     PanelImg->dropPendingDecode();
     PanelZip->stopListing();
+}
+
+void TForm1::PreviewCurrentFile() {
+    // What is still on its way for an earlier selection is not shown over this one.
+    dropPendingViews();
     if (!PreviewEnabled || m_currentFile.isEmpty())
         return;
     try {
-        switch (CurrentMode) {
-        case PreviewMode::Normal:
-            DispatchByType();
-            break;
-        case PreviewMode::Ascii:
-            ShowText();
-            break;
-        case PreviewMode::Hex:
-            ShowHex();
-            break;
-        }
+        if (isSpecialFile(localPath(m_currentFile)))
+            ShowBlankNotice(readablePath(m_currentFile, m_ansiCodePage) +
+                            " is not a regular file.");
+        else
+            showByMode();
     } catch (...) {
         // A viewer that fails without its own message leaves the pane as it was.
     }
     if (KeepHistory) {
         AddToHistory(m_currentFile);
         RebuildHistoryMenu();
+    }
+}
+
+void TForm1::showByMode() {
+    switch (CurrentMode) {
+    case PreviewMode::Normal:
+        DispatchByType();
+        break;
+    case PreviewMode::Ascii:
+        ShowText();
+        break;
+    case PreviewMode::Hex:
+        ShowHex();
+        break;
     }
 }
 
@@ -105,7 +119,9 @@ void TForm1::invokeViewer(const ViewerCall& call) {
 
 void TForm1::OpenPath(const QString& path) {
     try {
-        tree->selectPath(QFileInfo(path).absolutePath());
+        // A folder that is gone (an old history entry) abandons the open.
+        if (!tree->selectPath(QFileInfo(path).absolutePath()))
+            return;
         m_currentFile = path;
         PreviewCurrentFile();
     } catch (...) {
@@ -128,6 +144,7 @@ void TForm1::SetPreviewEnabled(bool flag) {
     if (flag) {
         PreviewCurrentFile();
     } else {
+        dropPendingViews();
         PanelBlank->setText(QString());
         bringToFront(PanelBlank);
     }
@@ -135,15 +152,22 @@ void TForm1::SetPreviewEnabled(bool flag) {
 }
 
 void TForm1::ShowFileInfo(const QString& path) {
-    SetStatusPanel(0, path);
-    const QFileInfo info(path);
-    const bool found = info.exists();
-    const qint64 size = found ? info.size() : 0;
+    const QString readable = readablePath(path, m_ansiCodePage);
+    SetStatusPanel(0, readable);
+    // As a directory listing reports it: a link by its target, a dangling link as itself.
+    const std::filesystem::path file = localPath(path);
+    struct stat info {};
+    const bool found = ::stat(file.c_str(), &info) == 0 || ::lstat(file.c_str(), &info) == 0;
+    const qint64 size = found ? qint64(info.st_size) : 0;
     SetStatusPanel(1, QString::number(size) + "Bytes");
-    SetStatusPanel(2, fileTimeText(found ? info.lastModified() : QDateTime()));
+    const QDateTime modified =
+        found ? QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
+                                               info.st_mtim.tv_nsec / 1000000)
+              : QDateTime();
+    SetStatusPanel(2, fileTimeText(modified));
     for (int panel = 3; panel <= 5; ++panel)
         StatusBar1->clearPanel(panel);
-    setWindowTitle(BaseCaption + " - " + path);
+    setWindowTitle(BaseCaption + " - " + readable);
 }
 
 void TForm1::SetStatusPanel(int index, const QString& text) {

@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "loaders/localpath.h"
 
 #include <QMenu>
 
@@ -11,13 +12,14 @@ constexpr int FirstHistoryItem = 7;
 } // namespace
 
 void TForm1::AddToHistory(const QString& path) {
-    HistoryList.add(path.toStdString());
+    // recent.txt holds the bytes of the name, whatever its encoding.
+    HistoryList.add(localPath(path).native());
 }
 
 QStringList TForm1::historyEntries() const {
     QStringList entries;
     for (const std::string& entry : HistoryList.entries())
-        entries << QString::fromStdString(entry);
+        entries << fromLocalPath(entry);
     return entries;
 }
 
@@ -29,8 +31,8 @@ void TForm1::RebuildHistoryMenu() {
     }
     const QStringList entries = historyEntries();
     for (const QString& entry : entries) {
-        // The caption is the path unaltered: "&" would otherwise become an access key.
-        auto* item = new QAction(QString(entry).replace('&', "&&"), FileMenu);
+        // The caption is the path as read: "&" would otherwise become an access key.
+        auto* item = new QAction(readablePath(entry, m_ansiCodePage).replace('&', "&&"), FileMenu);
         connect(item, &QAction::triggered, this, [this, entry] { HistoryFileClick(entry); });
         FileMenu->insertAction(Exit1, item);
     }

@@ -4,6 +4,7 @@
 #include "core/config/inifile.h"
 #include "core/config/linefile.h"
 #include "core/config/settings.h"
+#include "loaders/localpath.h"
 #include "viewers/text/textpanel.h"
 #include "widgets/shelllist.h"
 #include "widgets/shelltree.h"
@@ -17,12 +18,13 @@
 
 namespace {
 
-QString fromBytes(const std::string& bytes) {
-    return QString::fromStdString(bytes);
+// Messages and menu texts are UTF-8; paths keep their bytes (see localpath.h).
+QString uiText(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
-std::string toBytes(const QString& text) {
-    return text.toStdString();
+std::string pathBytes(const QString& path) {
+    return localPath(path).native();
 }
 
 } // namespace
@@ -41,17 +43,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormShow() {
+    // A config.ini that exists but cannot be read is reported and left alone: the program runs
+    // on the defaults and never writes it back, so no setting of the user's is lost.
+    auto config = lumetra::IniFile::tryLoad(m_paths.ConfigPath);
+    m_configRead = config.ok();
+    if (!m_configRead)
+        warn(uiText(config.error().message));
     const lumetra::Settings settings =
-        lumetra::readSettings(lumetra::IniFile::load(m_paths.ConfigPath));
+        lumetra::readSettings(m_configRead ? *config : lumetra::IniFile());
     ShowGrid = settings.showGrid();
     KeepHistory = settings.keepHistory();
     RetainSettings = settings.retainSettings();
     SlideShowSeconds = settings.slideShowInterval;
     PanelRichedit->applyFontSettings(settings.font);
     PanelRichedit->setAnsiCodePage(settings.ansiCodePage);
+    m_ansiCodePage = settings.ansiCodePage;
 
-    if (!loadStartupData(settings))
-        return;
+    m_startUpComplete = loadStartupData(settings);
 }
 
 bool TForm1::loadStartupData(const lumetra::Settings& settings) {
@@ -59,7 +67,7 @@ bool TForm1::loadStartupData(const lumetra::Settings& settings) {
     // was set up so far, as the message says.
     const auto fileTypes = lumetra::readLineFile(m_paths.FileTypesPath);
     if (!fileTypes) {
-        warn(fromBytes(fileTypes.error().message));
+        warn(uiText(fileTypes.error().message));
         return false;
     }
     FileTypeTable = lumetra::FileTypeTable(*fileTypes);
@@ -73,26 +81,27 @@ bool TForm1::loadStartupData(const lumetra::Settings& settings) {
     if (KeepHistory) {
         const auto history = lumetra::readLineFile(m_paths.HistoryPath);
         if (!history) {
-            warn(fromBytes(history.error().message));
+            warn(uiText(history.error().message));
             return false;
         }
         HistoryList = lumetra::HistoryList(*history);
+        m_historyRead = true;
         RebuildHistoryMenu();
     }
     if (!settings.iniDir.empty())
-        tree->selectPath(fromBytes(settings.iniDir));
+        tree->selectPath(fromLocalPath(settings.iniDir));
     CurrentMode = lumetra::PreviewMode::Normal;
     SetViewMode(settings.viewMode + 1);
     SetLayout(settings.layout + 1);
 
     const auto filters = lumetra::readLineFile(m_paths.FilterListPath);
     if (!filters) {
-        warn(fromBytes(filters.error().message));
+        warn(uiText(filters.error().message));
         return false;
     }
     FilterTable = lumetra::FilterTable(*filters);
     for (std::size_t entry = 0; entry < FilterTable.entryCount(); ++entry)
-        filter->addItem(fromBytes(FilterTable.displayText(entry)));
+        filter->addItem(uiText(FilterTable.displayText(entry)));
     if (!selectFilterEntry(settings.filter))
         return false;
 
@@ -118,28 +127,34 @@ void TForm1::openCommandLinePath() {
     // cannot be taken for it.
     const QString program = QFileInfo(m_arguments.first()).fileName();
     const QString line = program + ' ' + m_arguments.mid(1).join(' ');
-    const std::string path = lumetra::pathFromCommandLine(toBytes(line), toBytes(program));
+    const std::string path = lumetra::pathFromCommandLine(pathBytes(line), pathBytes(program));
     if (path.empty())
         return;
-    OpenPath(fromBytes(path));
+    // The history and the caption name the file wherever the program was started from.
+    OpenPath(fromLocalPath(lumetra::absoluteCommandLinePath(path, lumetra::workingFolder())));
     selectFilterEntry(0);
 }
 
 void TForm1::FormClose() {
-    if (RetainSettings) {
-        auto ini = lumetra::IniFile::load(m_paths.ConfigPath);
-        lumetra::RetainedState state;
-        state.iniDir = toBytes(tree->selectedPath());
-        state.showGrid = list->gridLines();
-        state.viewMode = CurrentViewMode - 1;
-        state.layout = CurrentLayout - 1;
-        state.filter = std::max(selectedFilterIndex(), 0);
-        state.showFolders = !list->hideFolders();
-        state.font = PanelRichedit->fontSettings();
-        lumetra::writeRetainedSettings(ini, state);
-        ini.save(m_paths.ConfigPath); // a failure here must not keep the program from closing
+    // After a start-up that stopped half-way the window state is not the user's: writing it
+    // would replace the settings with defaults. The history is saved when it was read whole.
+    if (RetainSettings && m_startUpComplete && m_configRead) {
+        // Read again: the settings dialogs may have written keys since the start.
+        if (auto ini = lumetra::IniFile::tryLoad(m_paths.ConfigPath)) {
+            lumetra::RetainedState state;
+            state.iniDir = pathBytes(tree->selectedPath());
+            state.showGrid = list->gridLines();
+            state.viewMode = CurrentViewMode - 1;
+            state.layout = CurrentLayout - 1;
+            state.filter = std::max(selectedFilterIndex(), 0);
+            state.showFolders = !list->hideFolders();
+            state.font = PanelRichedit->fontSettings();
+            lumetra::writeRetainedSettings(ini.value(), state);
+            // A failure here must not keep the program from closing.
+            ini->save(m_paths.ConfigPath);
+        }
     }
-    if (KeepHistory)
+    if (KeepHistory && m_historyRead)
         lumetra::writeLineFile(m_paths.HistoryPath, HistoryList.entries());
 }
 

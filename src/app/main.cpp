@@ -1,6 +1,7 @@
 #include "app/aboutbox.h"
 #include "app/form1.h"
 #include "core/config/programpaths.h"
+#include "loaders/localpath.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,10 +15,16 @@ int main(int argc, char* argv[]) {
     // GNOME's, which carries every icon they ask for.
     QIcon::setFallbackThemeName("Adwaita");
 
+    // From argv itself, after Qt took its own options out: QApplication::arguments() decodes
+    // the bytes and loses a file name that is not UTF-8.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << fromLocalPath(argv[i]);
+
     try {
         const auto directory =
             lumetra::resolveProgramDirectory(QApplication::applicationDirPath().toStdString());
-        TForm1 form1(lumetra::ProgramPaths::under(directory), QApplication::arguments());
+        TForm1 form1(lumetra::ProgramPaths::under(directory), arguments);
         TfrmAbout about(&form1);
         form1.setAboutBox(&about);
         form1.showMaximized();

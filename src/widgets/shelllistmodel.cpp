@@ -1,5 +1,6 @@
 #include "widgets/shelllistmodel.h"
 
+#include "loaders/localpath.h"
 #include "widgets/shelllistreader.h"
 #include "widgets/shellservices.h"
 
@@ -141,7 +142,7 @@ QVariant ShellListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         switch (column) {
         case ShellEntry::Name:
-            return entry.name;
+            return readablePath(entry.name);
         case ShellEntry::Size:
             return entry.isFolder ? QString()
                                   : QLocale().formattedDataSize(entry.size, 1,
@@ -158,7 +159,7 @@ QVariant ShellListModel::data(const QModelIndex& index, int role) const {
     } else if (role == Qt::TextAlignmentRole && column == ShellEntry::Size) {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     } else if (role == Qt::ToolTipRole && column == ShellEntry::Name) {
-        return path(index.row());
+        return readablePath(path(index.row()));
     }
     return {};
 }

@@ -1,9 +1,9 @@
 #include "widgets/shelllistreader.h"
 
+#include "loaders/localpath.h"
 #include "widgets/shellservices.h"
 
 #include <QCollator>
-#include <QFile>
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@ namespace ShellListReader {
 QList<ShellEntry> read(const QString& folder, const WildcardMasks& masks, bool hideFolders,
                        const std::atomic<bool>& cancel) {
     QList<ShellEntry> entries;
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    DIR* dir = opendir(localPath(folder).c_str());
     if (!dir)
         return entries;
     const int fd = dirfd(dir);
@@ -27,8 +27,8 @@ QList<ShellEntry> read(const QString& folder, const WildcardMasks& masks, bool h
         const char* raw = item->d_name;
         if (raw[0] == '.')
             continue;
-        // Names are bytes; ones that are not valid UTF-8 show with replacement characters.
-        QString name = QFile::decodeName(raw);
+        // Names are bytes: one that is not valid UTF-8 keeps its bytes, so it opens.
+        QString name = fromLocalPath(raw);
         // A plain file the masks reject needs no stat: cheap filtering of huge folders.
         if (item->d_type == DT_REG && !masks.matches(name))
             continue;

@@ -1,5 +1,8 @@
 #include "core/config/commandline.h"
+#include "tempfolder.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -29,6 +32,53 @@ TEST(PathFromCommandLine, Cases) {
     for (const CommandLineCase& c : cases) {
         EXPECT_EQ(pathFromCommandLine(c.commandLine, c.exeName), c.path) << c.commandLine;
     }
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+TEST(AbsoluteCommandLinePath, Cases) {
+    struct Case {
+        std::string path;
+        std::string workingFolder;
+        std::string absolute;
+    };
+    const std::vector<Case> cases = {
+        {"a.txt", "/home/u", "/home/u/a.txt"},
+        {"My Files/A.TXT", "/home/u", "/home/u/My Files/A.TXT"},
+        {"./a.txt", "/home/u", "/home/u/a.txt"},
+        {"../v/a.txt", "/home/u", "/home/v/a.txt"},
+        {"../../../a.txt", "/home/u", "/a.txt"},
+        {"caf\xE9.txt", "/tmp/\xFF", "/tmp/\xFF/caf\xE9.txt"}, // bytes stay bytes
+        {"a.txt", "/", "/a.txt"},
+        {"/etc/../x", "/home/u", "/etc/../x"}, // absolute: as given
+        {"", "/home/u", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(absoluteCommandLinePath(c.path, c.workingFolder), c.absolute) << c.path;
+}
+
+// $PWD keeps the symbolic link the user came through, but only while it names the folder the
+// program really is in.
+TEST(WorkingFolder, ShellNameOnlyWhenItIsTheCurrentFolder) {
+    const char* saved = std::getenv("PWD");
+    const std::string savedPwd = saved ? saved : "";
+    TempFolder folder;
+    const std::filesystem::path link = folder.path() / "here";
+    std::filesystem::create_directory_symlink(std::filesystem::current_path(), link);
+
+    ::setenv("PWD", link.c_str(), 1);
+    EXPECT_EQ(workingFolder(), link.native());
+    ::setenv("PWD", folder.path().c_str(), 1);
+    EXPECT_EQ(workingFolder(), std::filesystem::current_path().native());
+    ::unsetenv("PWD");
+    EXPECT_EQ(workingFolder(), std::filesystem::current_path().native());
+
+    if (saved)
+        ::setenv("PWD", savedPwd.c_str(), 1);
 }
 
 } // namespace

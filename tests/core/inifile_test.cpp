@@ -176,3 +176,45 @@ TEST_F(IniFileTest, SaveAndLoadRoundTrip) {
 
 } // namespace
 } // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// A settings file that cannot be read is reported and never replaced by what little a writer
+// would know of it.
+TEST_F(IniFileTest, FileThatCannotBeReadIsNeverReplaced) {
+    static const char withZero[] = "[IniParas]\r\nA=1\0\r\nB=2\r\n";
+    static const char utf16[] = "\xFF\xFE[\0I\0n\0i\0P\0a\0r\0a\0s\0]\0\r\0\n\0";
+    struct Case {
+        const char* name;
+        std::string bytes; // empty: a folder stands in the file's place
+    };
+    const Case cases[] = {
+        {"folder in its place", {}},
+        {"zero byte", std::string(withZero, sizeof withZero - 1)},
+        {"UTF-16", std::string(utf16, sizeof utf16 - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path path = folder.path() / "config.ini";
+        if (c.bytes.empty())
+            fs::create_directories(path / "inner");
+        else
+            folder.put("config.ini", c.bytes);
+
+        EXPECT_FALSE(IniFile::tryLoad(path).ok());
+        IniFile ini = IniFile::load(path);
+        EXPECT_EQ(ini.readInt("IniParas", "Layout", 7), 7);
+        ini.writeInt("IniParas", "Layout", 3);
+        EXPECT_FALSE(ini.save(path).ok());
+        if (c.bytes.empty()) {
+            EXPECT_TRUE(fs::is_directory(path / "inner"));
+        } else {
+            EXPECT_EQ(readFile(path), c.bytes);
+        }
+    }
+}
+
+} // namespace
+} // namespace lumetra

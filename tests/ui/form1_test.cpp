@@ -3,8 +3,13 @@
 #include "core/config/inifile.h"
 #include "core/config/linefile.h"
 #include "core/io/atomicfile.h"
+#include "loaders/localpath.h"
+#include "tests/core/specialfiles.h"
 #include "tests/ui/mainwindowfixture.h"
+#include "viewers/hex/hexpanel.h"
+#include "viewers/text/textpanel.h"
 #include "widgets/filerowlist.h"
+#include "widgets/hexeditor.h"
 #include "widgets/shelllist.h"
 #include "widgets/shelltree.h"
 #include "widgets/userdialogs.h"
@@ -15,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -25,13 +31,31 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using MainWindowTest = MainWindowFixture;
+using namespace std::chrono_literals;
 
 namespace {
 
 int panelOfBlank(TForm1& form) {
     return form.pcontent->currentWidget() == form.PanelBlank;
+}
+
+int rowOf(ShellList* list, const QString& path) {
+    for (int row = 0; row < list->itemCount(); ++row)
+        if (list->path(row) == path)
+            return row;
+    return -1;
+}
+
+// The folder's entries by their bytes.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().native());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -295,4 +319,210 @@ TEST_F(MainWindowTest, ViewerErrorsStandOnTheBlankPanel) {
     form.ReportViewerError(10); // no such code: nothing changes
     EXPECT_EQ(form.PanelBlank->text(), "ErrorCode=7:Failed to play this file.Decoder not found.");
     EXPECT_TRUE(panelOfBlank(form));
+}
+
+// A FIFO, a socket or a device must never reach a viewer: opening a FIFO waits for a writer
+// and would freeze the window. The notice stands on the blank panel in every mode, for the
+// shell list's selection and for OpenPath.
+TEST_F(MainWindowTest, FilesThatAreNotRegularAreRefusedWithoutBlocking) {
+    const fs::path folder = localPath(files());
+    const fs::path fifo = folder / "pipe";
+    ASSERT_TRUE(lumetra::makeFifo(fifo));
+    const lumetra::SocketFile socket(folder / "socket");
+    ASSERT_TRUE(socket.ok());
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 2; }));
+
+    const struct {
+        const char* name;
+        QString path;
+    } specials[] = {
+        {"FIFO", fromLocalPath(fifo.native())},
+        {"socket", fromLocalPath((folder / "socket").native())},
+        {"character device", "/dev/null"},
+        {"folder", files()},
+    };
+    const lumetra::PreviewMode modes[] = {lumetra::PreviewMode::Normal, lumetra::PreviewMode::Ascii,
+                                          lumetra::PreviewMode::Hex};
+    for (const lumetra::PreviewMode mode : modes) {
+        form.SetPreviewMode(mode);
+        for (const auto& special : specials) {
+            SCOPED_TRACE(special.name + std::string(" in mode ") + std::to_string(int(mode)));
+            form.PanelBlank->clear();
+            lumetra::FifoWatchdog watchdog(fifo, 3s);
+            form.OpenPath(special.path);
+            const QString notice = special.path + " is not a regular file.";
+            EXPECT_TRUE(waitFor([&] { return form.PanelBlank->text() == notice; }))
+                << form.PanelBlank->text().toStdString();
+            watchdog.disarm();
+            EXPECT_FALSE(watchdog.fired()) << "the window blocked opening the file";
+            EXPECT_TRUE(panelOfBlank(form));
+            EXPECT_EQ(form.currentFile(), special.path);
+        }
+    }
+
+    // Chosen in the shell list, where the user meets them.
+    form.SetPreviewMode(lumetra::PreviewMode::Normal);
+    form.OpenPath(makeFile("a.txt"));
+    ASSERT_TRUE(waitFor([&] { return rowOf(form.list, fromLocalPath(fifo.native())) >= 0; }));
+    lumetra::FifoWatchdog watchdog(fifo, 3s);
+    form.list->selectRow(rowOf(form.list, fromLocalPath(fifo.native())));
+    EXPECT_TRUE(waitFor([&] {
+        return form.PanelBlank->text() == fromLocalPath(fifo.native()) + " is not a regular file.";
+    }));
+    watchdog.disarm();
+    EXPECT_FALSE(watchdog.fired()) << "the window blocked opening the FIFO";
+    EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + fromLocalPath(fifo.native()));
+}
+
+// A start-up that stopped at a data file leaves the window half set up: writing that state
+// back would replace the user's settings. The history is written only when it was read.
+TEST_F(MainWindowTest, StartUpStoppedByADataFileWritesNoSettingsBack) {
+    const struct {
+        const char* missing;
+        bool historyRead;
+    } cases[] = {
+        {"ini/filetypes.txt", false},
+        {"ini/filefilter.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        m_messages.clear();
+        const std::string config =
+            "[IniParas]\r\nLayout=4\r\nViewMode=2\r\nIniDir=" + files().toStdString() +
+            "\r\n; kept\r\n[Other]\r\nX=1\r\n";
+        writeConfig(config);
+        writeLines("ini/recent.txt", {"/old/one.txt", "/old/two.txt"});
+        if (c.missing == std::string("ini/filetypes.txt"))
+            writeLines("ini/filefilter.txt", {"", "All files"});
+        else
+            writeLines("ini/filetypes.txt", {".txt", "0", "0"});
+        fs::remove(home() / c.missing);
+        const QString shown = makeFile("shown.txt");
+
+        TForm1& form = start();
+        ASSERT_EQ(m_messages.size(), 1);
+        form.OpenPath(shown);
+        close();
+        m_form.reset();
+
+        EXPECT_EQ(readBytes(home() / "ini/config.ini"), config);
+        EXPECT_EQ(readBytes(home() / "ini/recent.txt"),
+                  c.historyRead ? shown.toStdString() + "\r\n/old/one.txt\r\n/old/two.txt\r\n"
+                                : "/old/one.txt\r\n/old/two.txt\r\n");
+    }
+}
+
+// A config.ini that cannot be read is reported, the program runs on the defaults, and the file
+// is left as it is at shutdown.
+TEST_F(MainWindowTest, ConfigThatCannotBeReadIsReportedAndNeverReplaced) {
+    static const char utf16[] = "\xFF\xFE[\0I\0n\0i\0P\0a\0r\0a\0s\0]\0\r\0\n\0";
+    const std::string bytes[] = {std::string(), std::string(utf16, sizeof utf16 - 1)};
+    for (const std::string& content : bytes) {
+        const bool folder = content.empty();
+        SCOPED_TRACE(folder ? "a folder in its place" : "UTF-16 text");
+        m_messages.clear();
+        fs::remove_all(home() / "ini/config.ini");
+        if (folder)
+            fs::create_directories(home() / "ini/config.ini/inner");
+        else
+            writeConfig(content);
+
+        TForm1& form = start();
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].contains("config.ini")) << m_messages[0].toStdString();
+        EXPECT_TRUE(form.list->gridLines()); // the defaults
+        EXPECT_EQ(form.filter->currentIndex(), 0);
+        close();
+        m_form.reset();
+
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(home() / "ini/config.ini/inner"));
+        } else {
+            EXPECT_EQ(readBytes(home() / "ini/config.ini"), content);
+        }
+    }
+}
+
+// A relative path on the command line names a file of the folder the program was started in;
+// the caption, the status bar and recent.txt show it in full. ".." goes by the names.
+TEST_F(MainWindowTest, RelativeCommandLinePathIsMadeAbsolute) {
+    QDir(files()).mkpath("sub/deeper");
+    const QString path = makeFile("sub/a b.txt");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(files() + "/sub/deeper"));
+    TForm1& form = start({"/opt/lumetra/lumetra", "../a", "b.txt"});
+    QDir::setCurrent(before);
+    EXPECT_EQ(form.currentFile(), path);
+    EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + path);
+    EXPECT_EQ(form.StatusBar1->panelText(0), path);
+    close();
+    EXPECT_EQ(readBytes(home() / "ini/recent.txt"), path.toStdString() + "\r\n");
+}
+
+// An entry of the history whose folder was deleted opens nothing: the current file, the pane
+// and the history stay as they were.
+TEST_F(MainWindowTest, OpenOfAFileWhoseFolderIsGoneIsAbandoned) {
+    const QString shown = makeFile("a.txt");
+    QDir(files()).mkdir("gone");
+    const QString lost = makeFile("gone/b.txt");
+    writeLines("ini/recent.txt", {lost.toStdString()});
+    QDir(files() + "/gone").removeRecursively();
+    TForm1& form = start();
+    form.OpenPath(shown);
+    const QString caption = form.windowTitle();
+    ASSERT_EQ(form.historyEntries(), (QStringList{shown, lost}));
+
+    form.FileMenu->actions()[8]->trigger(); // the history entry of the deleted folder
+    form.OpenPath(lost);
+    EXPECT_EQ(form.currentFile(), shown);
+    EXPECT_EQ(form.windowTitle(), caption);
+    EXPECT_EQ(form.historyEntries(), (QStringList{shown, lost}));
+    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelRichedit);
+}
+
+// A name that is not UTF-8 is still the file's name: listed readably, shown, saved and
+// reopened from the history under its own bytes, never under a look-alike.
+TEST_F(MainWindowTest, NameThatIsNotUtf8KeepsItsBytes) {
+    const fs::path folder = localPath(files());
+    const fs::path file = folder / "caf\xE9.txt";
+    ASSERT_TRUE(lumetra::writeFileAtomically(file, "hello").ok());
+    const QString path = fromLocalPath(file.native());
+    const QString readable = files() + QString::fromUtf8("/caf\xC3\xA9.txt");
+
+    TForm1& form = startIn(files());
+    ASSERT_EQ(form.list->itemCount(), 1);
+    EXPECT_EQ(form.list->findChild<QTreeView*>()->model()->index(0, 0).data().toString(),
+              QString::fromUtf8("caf\xC3\xA9.txt"));
+    form.list->selectRow(0);
+    EXPECT_EQ(form.currentFile(), path);
+    EXPECT_EQ(form.shownKind(), lumetra::ViewerKind::Text);
+    EXPECT_TRUE(waitFor([&] { return form.PanelRichedit->richedit->toPlainText() == "hello"; }));
+    EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + readable);
+    EXPECT_EQ(form.StatusBar1->panelText(0), readable);
+    EXPECT_EQ(form.StatusBar1->panelText(1), "5Bytes");
+
+    form.PanelRichedit->richedit->setPlainText("saved");
+    form.PanelRichedit->Save1->trigger();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(readBytes(file), "saved\r\n");
+
+    form.Hex1->trigger();
+    EXPECT_EQ(form.shownKind(), lumetra::ViewerKind::Hex);
+    EXPECT_EQ(form.PanelHex->hexedit->fileName(), path);
+    EXPECT_EQ(form.PanelHex->hexedit->fileSize(), 7);
+    form.Normal1->trigger();
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"caf\xE9.txt"}); // no look-alike made
+
+    close();
+    m_form.reset();
+    EXPECT_EQ(readBytes(home() / "ini/recent.txt"), file.native() + "\r\n");
+
+    TForm1& again = start();
+    ASSERT_EQ(again.FileMenu->actions().size(), 8 + 1 + 1);
+    EXPECT_EQ(again.FileMenu->actions()[7]->text(), readable);
+    again.FileMenu->actions()[7]->trigger();
+    EXPECT_EQ(again.currentFile(), path);
+    EXPECT_TRUE(
+        waitFor([&] { return again.PanelRichedit->richedit->toPlainText().trimmed() == "saved"; }));
 }

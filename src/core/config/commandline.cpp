@@ -1,22 +1,15 @@
 #include "core/config/commandline.h"
 
+#include "core/text/asciicase.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace lumetra {
-
-namespace {
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
-} // namespace
 
 std::string pathFromCommandLine(std::string_view commandLine, std::string_view executableFileName) {
     std::string line;
@@ -36,6 +29,29 @@ std::string pathFromCommandLine(std::string_view commandLine, std::string_view e
         }
     }
     return {};
+}
+
+std::string absoluteCommandLinePath(std::string_view path, std::string_view workingFolder) {
+    if (path.empty() || path.front() == '/') {
+        return std::string(path);
+    }
+    const std::filesystem::path joined =
+        (std::filesystem::path(workingFolder) / std::filesystem::path(path)).lexically_normal();
+    return joined.native();
+}
+
+std::string workingFolder() {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::current_path(error);
+    const char* shell = std::getenv("PWD");
+    struct stat named {};
+    struct stat current {};
+    if (shell != nullptr && shell[0] == '/' && ::stat(shell, &named) == 0 &&
+        ::stat(".", &current) == 0 && named.st_dev == current.st_dev &&
+        named.st_ino == current.st_ino) {
+        return shell;
+    }
+    return error ? std::string("/") : real.native();
 }
 
 } // namespace lumetra

@@ -14,4 +14,14 @@ namespace lumetra {
 // name is absent.
 std::string pathFromCommandLine(std::string_view commandLine, std::string_view executableFileName);
 
+// The path made absolute against the folder the program was started in. ".." and "." are
+// resolved by the names alone, as the shell's "cd" does, so a symbolic link among the folders
+// counts as the folder it stands for and the file itself is never resolved. An absolute path
+// and an empty one stay as they are.
+std::string absoluteCommandLinePath(std::string_view path, std::string_view workingFolder);
+
+// The current folder as the shell that started the program names it: $PWD when it names the
+// current folder (it keeps the symbolic links the user went through), else the real path.
+std::string workingFolder();
+
 } // namespace lumetra

@@ -3,6 +3,7 @@
 #include "core/config/linefile.h"
 #include "core/decimal.h"
 #include "core/io/atomicfile.h"
+#include "core/text/asciicase.h"
 
 #include <cerrno>
 #include <charconv>
@@ -19,22 +20,6 @@ std::string_view trimBlanks(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // "[name]" with optional blanks; a missing ']' still makes a header, as in Windows.
@@ -80,7 +65,12 @@ std::string_view unquote(std::string_view value) {
 
 IniFile IniFile::load(const std::filesystem::path& path) {
     Result<IniFile> loaded = tryLoad(path);
-    return loaded ? std::move(loaded).value() : IniFile();
+    if (loaded) {
+        return std::move(loaded).value();
+    }
+    IniFile unreadable;
+    unreadable.m_loadError = loaded.error();
+    return unreadable;
 }
 
 Result<IniFile> IniFile::tryLoad(const std::filesystem::path& path) {
@@ -90,6 +80,11 @@ Result<IniFile> IniFile::tryLoad(const std::filesystem::path& path) {
             return IniFile();
         }
         return bytes.error();
+    }
+    // Zero bytes mean another encoding (UTF-16) or no text at all: what this reader would see
+    // of it is not what the file holds, and saving would replace the rest.
+    if (bytes->find('\0') != std::string::npos) {
+        return Error{EILSEQ, "Cannot read file \"" + path.string() + "\". It is not a text file."};
     }
     return parse(*bytes);
 }
@@ -148,6 +143,9 @@ std::string IniFile::serialize() const {
 }
 
 Status IniFile::save(const std::filesystem::path& path) const {
+    if (m_loadError) {
+        return *m_loadError;
+    }
     return writeFileAtomically(path, serialize());
 }
 

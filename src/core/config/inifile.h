@@ -20,9 +20,11 @@ class IniFile {
 public:
     IniFile() = default;
 
-    // A missing or unreadable file gives an empty INI, so every read returns its default.
+    // A missing or unreadable file gives an empty INI, so every read returns its default. One
+    // that could not be read refuses to be saved: the settings it holds stay on the disk.
     static IniFile load(const std::filesystem::path& path);
-    // As load, but a failure other than a missing file is reported.
+    // As load, but a failure other than a missing file is reported. A file with a zero byte
+    // (UTF-16, binary) is such a failure: what would be read of it is not what it holds.
     static Result<IniFile> tryLoad(const std::filesystem::path& path);
     static IniFile parse(std::string_view text);
 
@@ -41,6 +43,7 @@ public:
 
     // Lines end with CR LF.
     std::string serialize() const;
+    // Fails, writing nothing, for an INI that load() could not read.
     Status save(const std::filesystem::path& path) const;
 
 private:
@@ -51,6 +54,7 @@ private:
     std::optional<std::size_t> findKey(std::string_view section, std::string_view key) const;
 
     std::vector<std::string> m_lines;
+    std::optional<Error> m_loadError;
 };
 
 } // namespace lumetra

@@ -11,15 +11,6 @@ std::string extractFileExtension(std::string_view path) {
     return std::string(path.substr(dot));
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 ViewerCall viewerForTypeCode(int code) {
     using enum ViewerOperation;
     const auto image = [](ImageLoader loader, int format) {

@@ -3,6 +3,7 @@
 #include "core/dispatch/filetypetable.h"
 #include "core/dispatch/previewmode.h"
 #include "core/dispatch/viewercall.h"
+#include "core/text/asciicase.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,9 +18,6 @@ constexpr std::uint64_t HexViewThreshold = 10'000'000;
 // The extension as the last dot of the file name starts it, dot included; empty when the
 // name has no dot.
 std::string extractFileExtension(std::string_view path);
-
-// Lower-cases A-Z only: other bytes (UTF-8, code-page letters) stay as they are.
-std::string lowerAscii(std::string_view text);
 
 // The viewer operation a type code selects; ViewerOperation::None for codes without one.
 ViewerCall viewerForTypeCode(int code);

@@ -64,7 +64,9 @@ void FileBlockReader::release() {
 Result<FileBlockReader> FileBlockReader::open(const std::filesystem::path& path) {
     FileBlockReader file;
     file.m_path = path;
-    file.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO without a writer would hold open() until one comes. Only regular
+    // files pass the check below, and for them the flag changes nothing.
+    file.m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.m_fd < 0)
         return fileError("Cannot open file", path, errno);
     struct stat info {};

@@ -18,7 +18,9 @@ FileDescriptor::~FileDescriptor() {
 }
 
 Result<FileDescriptor> FileDescriptor::openForReading(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO without a writer cannot hold the caller in open(); the flag
+    // is cleared again once the file has proved to be a regular one.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.m_fd < 0) {
         return Error{errno, {}};
     }
@@ -28,6 +30,13 @@ Result<FileDescriptor> FileDescriptor::openForReading(const std::filesystem::pat
     }
     if (S_ISDIR(status.st_mode)) {
         return Error{EISDIR, {}};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Error{ENODEV, {}};
+    }
+    const int flags = ::fcntl(file.m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return Error{errno, {}};
     }
     return file;
 }

@@ -15,7 +15,9 @@ public:
     FileDescriptor& operator=(FileDescriptor&&) = delete;
     ~FileDescriptor();
 
-    // Fails with EISDIR for a folder, which open() accepts but reading does not.
+    // Regular files only: fails with EISDIR for a folder and with ENODEV for a FIFO, socket or
+    // device, without blocking on any of them (a FIFO would wait for a writer, a device may
+    // never end).
     static Result<FileDescriptor> openForReading(const std::filesystem::path& path);
 
     int get() const { return m_fd; }
