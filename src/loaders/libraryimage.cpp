@@ -4,15 +4,19 @@
 #include "core/decoders/jpeg2000.h"
 #include "core/decoders/pcx.h"
 #include "core/decoders/pgx.h"
+#include "core/decoders/plainpbm.h"
 #include "core/decoders/sunraster.h"
 #include "core/decoders/targa.h"
+#include "core/decoders/tiffimage.h"
 #include "core/io/atomicfile.h"
+#include "loaders/bitmapreader.h"
 #include "loaders/fitting.h"
 #include "loaders/localpath.h"
 #include "loaders/qtpicturereader.h"
 #include "loaders/rasterconversion.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <span>
 
 namespace LibraryImage {
@@ -24,26 +28,13 @@ Bytes asBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-LoadedImage fromRaster(const lumetra::Result<lumetra::RasterImage>& decoded, QSize fullSize = {}) {
-    LoadedImage loaded;
-    if (!decoded) {
-        loaded.error = QString::fromStdString(decoded.error().message);
-        return loaded;
-    }
-    loaded.image = toQImage(*decoded);
-    loaded.fullSize = fullSize.isValid() ? fullSize : loaded.image.size();
-    if (!loaded.ok())
-        loaded.error = "Not enough memory for the picture.";
-    return loaded;
-}
-
 // Each level halves the size; a preview takes the level a quarter the size of the one that
 // covers the fit.
 LoadedImage loadJpeg2000(Bytes bytes, const ImageRequest& request) {
     constexpr int previewLevels = 2;
     const auto info = lumetra::probeJpeg2000(bytes);
     if (!info)
-        return fromRaster(info.error());
+        return loadedFromRaster(info.error());
     const QSize full(info->width, info->height);
     int reduce = 0;
     if (request.fitSize.isValid()) {
@@ -52,7 +43,7 @@ LoadedImage loadJpeg2000(Bytes bytes, const ImageRequest& request) {
         if (request.preview)
             reduce = qMin(reduce + previewLevels, qMax(info->resolutionLevels - 1, 0));
     }
-    return fromRaster(lumetra::decodeJpeg2000(bytes, reduce), full);
+    return loadedFromRaster(lumetra::decodeJpeg2000(bytes, reduce), full);
 }
 
 // The JPEG 2000 family reads whatever of its formats the content shows.
@@ -62,13 +53,16 @@ LoadedImage loadJasperFamily(const ImageRequest& request, Bytes bytes) {
     case lumetra::JasperContent::Jpeg2000:
         return loadJpeg2000(bytes, request);
     case lumetra::JasperContent::Pgx:
-        return fromRaster(lumetra::decodePgx(bytes));
+        return loadedFromRaster(lumetra::decodePgx(bytes));
     case lumetra::JasperContent::SunRaster:
-        return fromRaster(lumetra::decodeSunRaster(bytes));
+        return loadedFromRaster(lumetra::decodeSunRaster(bytes));
     case lumetra::JasperContent::Pnm:
+        // Qt's reader wants white space between the pixels of a plain PBM, which may have none.
+        if (lumetra::looksLikePlainPbm(bytes))
+            return loadedFromRaster(lumetra::decodePlainPbm(bytes));
         return QtPictureReader::read(path, "ppm");
     case lumetra::JasperContent::Bmp:
-        return QtPictureReader::read(path, "bmp");
+        return BitmapReader::read(path, bytes);
     case lumetra::JasperContent::Jpeg:
         return QtPictureReader::readJpeg(path, request.fitSize);
     case lumetra::JasperContent::Unknown:
@@ -91,16 +85,27 @@ LoadedImage loadInMemory(const ImageRequest& request) {
     }
     const auto bytes = lumetra::readWholeFile(localPath(path));
     if (!bytes)
-        return fromRaster(bytes.error());
+        return loadedFromRaster(bytes.error());
     const Bytes view = asBytes(*bytes);
     switch (request.format) {
     case Targa:
-        return fromRaster(lumetra::decodeTarga(view));
+        return loadedFromRaster(lumetra::decodeTarga(view));
     case Pcx:
-        return fromRaster(lumetra::decodePcx(view));
+        return loadedFromRaster(lumetra::decodePcx(view));
     default:
         return loadJasperFamily(request, view);
     }
+}
+
+// Our libtiff decoder reads every depth and compression libtiff knows; Qt's plugin is asked
+// only for what libtiff's own reading cannot show, floating-point samples among them.
+LoadedImage loadTiff(const ImageRequest& request) {
+    lumetra::TiffImage decoded = lumetra::decodeTiffFile(localPath(request.path), request.page);
+    LoadedImage loaded = !decoded.page && decoded.page.error().code == ENOTSUP
+                             ? QtPictureReader::read(request.path, "tiff", request.page)
+                             : loadedFromRaster(std::move(decoded.page));
+    loaded.pageCount = decoded.pageCount;
+    return loaded;
 }
 
 } // namespace
@@ -110,7 +115,7 @@ LoadedImage load(const ImageRequest& request) {
     case Png:
         return QtPictureReader::read(request.path, "png");
     case Tiff:
-        return QtPictureReader::read(request.path, "tiff", request.page);
+        return loadTiff(request);
     case Wbmp:
         return QtPictureReader::read(request.path, "wbmp");
     case Targa:
@@ -123,10 +128,6 @@ LoadedImage load(const ImageRequest& request) {
         loaded.error = QString("Unknown picture format %1.").arg(request.format);
         return loaded;
     }
-}
-
-int pageCount(const QString& path, int format) {
-    return format == Tiff ? QtPictureReader::frameCount(path, "tiff") : 1;
 }
 
 } // namespace LibraryImage

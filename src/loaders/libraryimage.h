@@ -18,11 +18,8 @@ constexpr int Wbmp = 9;
 constexpr int FirstJasper = 11;
 constexpr int LastJasper = 15;
 
-// The request's page counts only for TIFF; its fit lets JPEG 2000 decode at a reduced
-// resolution.
+// The request's page counts only for TIFF, which also reports its pages (also when the page
+// asked for cannot be read); the fit lets JPEG 2000 decode at a reduced resolution.
 LoadedImage load(const ImageRequest& request);
-
-// The number of pages of a multi-page file in the given format; 0 when it cannot be read.
-int pageCount(const QString& path, int format);
 
 } // namespace LibraryImage

@@ -73,9 +73,4 @@ LoadedImage readIcon(const QString& path) {
     return readCurrent(chosen, {});
 }
 
-int frameCount(const QString& path, const QByteArray& format) {
-    QImageReader reader(path, format);
-    return reader.canRead() ? qMax(reader.imageCount(), 0) : 0;
-}
-
 } // namespace QtPictureReader

@@ -19,7 +19,4 @@ LoadedImage readJpeg(const QString& path, QSize fitSize);
 // The largest picture of an icon or cursor file.
 LoadedImage readIcon(const QString& path);
 
-// The number of frames of a multi-frame file; 0 when it cannot be read.
-int frameCount(const QString& path, const QByteArray& format);
-
 } // namespace QtPictureReader
