@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins shared-mime-info adwaita-icon-theme
     libopenjp2-7-dev libtiff-dev libarchive-dev
     libgtest-dev
-    imagemagick libopenjp2-tools libtiff-tools poppler-utils
+    imagemagick libopenjp2-tools libtiff-tools poppler-utils python3-pil openjph-tools netpbm
     gcc-mingw-w64-i686 python3-pefile
     zip unzip p7zip-full sharutils libarchive-tools arj unar gcab python3
     xvfb xauth

@@ -7,7 +7,7 @@
 #include "cli/psdcommand.h"
 #include "cli/textcommand.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <cstring>
 #include <filesystem>
@@ -77,8 +77,11 @@ int main(int argc, char* argv[]) {
     if (arguments[0] == "hexdump")
         return runHexDumpCommand(rest);
     if (arguments[0] == "decode") {
-        // Qt finds its image plugins through the application object.
-        QCoreApplication application(argc, argv);
+        // Qt finds its image plugins through the application object; metafile text needs the
+        // fonts of a GUI application, which runs without a display.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
         // The plugins' own warnings about odd but readable files would garble the output.
         QLoggingCategory::setFilterRules("qt.gui.imageio=false");
         return runDecodeCommand(executableDirectory(argv[0]), rest);

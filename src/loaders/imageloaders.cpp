@@ -2,9 +2,11 @@
 
 #include "core/io/atomicfile.h"
 #include "core/psd/mypsd.h"
+#include "loaders/bitmapreader.h"
 #include "loaders/fitting.h"
 #include "loaders/libraryimage.h"
 #include "loaders/localpath.h"
+#include "loaders/metafileloader.h"
 #include "loaders/qtpicturereader.h"
 #include "loaders/rasterconversion.h"
 
@@ -15,21 +17,6 @@ using lumetra::ImageLoader;
 
 namespace {
 
-LoadedImage loadBitmap(const QString& path) {
-    LoadedImage loaded = QtPictureReader::read(path, "bmp");
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        // The headers end well within the first 256 bytes.
-        const QByteArray header = file.read(256);
-        const auto depth =
-            lumetra::bitmapDepthOf({reinterpret_cast<const std::uint8_t*>(header.constData()),
-                                    static_cast<std::size_t>(header.size())});
-        loaded.bitmapDepth = depth;
-        loaded.depthText = QString::fromLatin1(lumetra::bitmapDepthText(depth));
-    }
-    return loaded;
-}
-
 LoadedImage loadPsd(const QString& path) {
     MyPSD::CPSD decoder;
     LoadedImage loaded;
@@ -38,7 +25,7 @@ LoadedImage loadPsd(const QString& path) {
         return loaded;
     }
     if (const auto bitmap = decoder.DetachBitmap()) {
-        loaded.image = toQImage(*bitmap);
+        loaded.image = toQImage(std::move(*bitmap));
         loaded.fullSize = loaded.image.size();
     }
     if (!loaded.ok())
@@ -46,17 +33,11 @@ LoadedImage loadPsd(const QString& path) {
     return loaded;
 }
 
+// TIFF, the one multi-page format, counts its pages while loading; the others have one.
 LoadedImage loadMultiPage(const ImageRequest& request) {
-    const int pages = LibraryImage::pageCount(request.path, request.format);
     LoadedImage loaded = LibraryImage::load(request);
-    loaded.pageCount = pages;
-    return loaded;
-}
-
-LoadedImage unsupportedMetafile() {
-    LoadedImage loaded;
-    loaded.unsupported = true;
-    loaded.error = "ErrorCode=8:Failed to open this file. Windows metafiles are not supported yet.";
+    if (request.format != LibraryImage::Tiff)
+        loaded.pageCount = 1;
     return loaded;
 }
 
@@ -70,11 +51,11 @@ LoadedImage load(const ImageRequest& request) {
         return loaded;
     }
     case ImageLoader::Bitmap:
-        return loadBitmap(request.path);
+        return BitmapReader::read(request.path);
     case ImageLoader::Icon:
         return QtPictureReader::readIcon(request.path);
     case ImageLoader::Metafile:
-        return unsupportedMetafile();
+        return MetafileLoader::load(request.path);
     case ImageLoader::MultiPage:
         return loadMultiPage(request);
     case ImageLoader::LibraryImage:

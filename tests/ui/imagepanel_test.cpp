@@ -1,4 +1,5 @@
 #include "imagepanelfixture.h"
+#include "metafilewriter.h"
 #include "viewers/image/picturecontrol.h"
 #include "viewers/image/zoomsteps.h"
 
@@ -335,11 +336,19 @@ TEST_F(ImagePanelTest, BestFitSettlesAtEveryBoxSizeWithAPictureAsSharpAsTheBox) 
     }
 }
 
-TEST_F(ImagePanelTest, MetafilesAreReportedAsNotSupported) {
-    show(makeFile("drawing.wmf", "\xD7\xCD\xC6\x9A"), ImageLoader::Metafile);
-    EXPECT_TRUE(m_host.m_notice.startsWith("ErrorCode=")) << m_host.m_notice.toStdString();
-    EXPECT_TRUE(m_host.m_notice.contains("metafiles"));
-    EXPECT_NE(m_host.m_kind, lumetra::ViewerKind::Image);
+TEST_F(ImagePanelTest, MetafilesShowAsPicturesAndDamagedOnesAsTheViewersError) {
+    WmfWriter wmf(QRect(0, 0, 1440, 720), 1440);
+    wmf.solidBrush(Qt::red).select(0).rectangle(0, 0, 1440, 720);
+    show(makeFile("drawing.wmf", wmf.bytes()), ImageLoader::Metafile);
+    EXPECT_EQ(m_host.m_kind, lumetra::ViewerKind::Image);
+    EXPECT_EQ(m_panel->ImageWidth, 96);
+    EXPECT_EQ(m_panel->ImageHeight, 48);
+    EXPECT_EQ(m_panel->img->picture().pixelColor(48, 24), QColor(Qt::red));
+
+    m_host.m_kind = lumetra::ViewerKind::None;
+    show(makeFile("cut.wmf", wmf.bytes().left(30)), ImageLoader::Metafile);
+    EXPECT_TRUE(m_host.m_notice.startsWith("ErrorCode=8:")) << m_host.m_notice.toStdString();
+    EXPECT_EQ(m_host.m_kind, lumetra::ViewerKind::None);
 }
 
 } // namespace

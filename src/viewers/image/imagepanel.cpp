@@ -160,7 +160,11 @@ void ImagePanel::decoded(const ImageRequest& request, const LoadedImage& loaded)
 // the view as it was, except a Photoshop file, which is shown as an empty picture.
 void ImagePanel::finishShowImage(const ImageRequest& request, const LoadedImage& loaded) {
     m_pendingShow.reset();
-    if (loaded.unsupported) {
+    // A metafile is drawn by our own player, so a damaged one is reported like a viewer
+    // failure instead of leaving the previous picture under its name.
+    const bool reportFailure =
+        !loaded.ok() && request.loader == ImageLoader::Metafile && !loaded.error.isEmpty();
+    if (loaded.unsupported || reportFailure) {
         m_host->ShowBlankNotice(loaded.error);
         emit imageSettled();
         return;
