@@ -5,13 +5,12 @@
 
 #include <QFileInfo>
 
-QString askSaveAsPath(ViewerHost* host, bool presetCurrentName) {
-    const QString current = host->currentFile();
+QString askSaveAsPath(ViewerHost* host, const QString& shownFile, bool presetName) {
     UserDialogs::SaveRequest request;
     request.title = "Save as";
-    request.folder = QFileInfo(current).absolutePath();
-    if (presetCurrentName)
-        request.fileName = current;
+    request.folder = QFileInfo(shownFile).absolutePath();
+    if (presetName)
+        request.fileName = shownFile;
     request.filter = "All (*)";
     return UserDialogs::saveFileName(host->dialogParent(), request);
 }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -150,7 +149,7 @@ lumetra::Status HexEditor::saveTo(std::filesystem::path path) {
 }
 
 QString HexEditor::fileName() const {
-    return QFile::decodeName(QByteArray::fromStdString(m_document.path().string()));
+    return fromLocalPath(m_document.path().native());
 }
 
 qint64 HexEditor::fileSize() const {

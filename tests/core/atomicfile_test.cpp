@@ -89,25 +89,33 @@ TEST_F(AtomicFileTest, ParentIsFileFails) {
 }
 
 #ifndef _WIN32
-// A file size limit makes the write fail part way, after the temporary file has been created.
+// A file size limit makes the write fail part way, after the temporary file has been created:
+// for a file replaced by a rename and for one written in place (it has a second hard link).
 TEST_F(AtomicFileTest, FailedWriteKeepsOldFile) {
-    const fs::path target = m_folder.put("config.ini", "old");
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "hard-linked" : "plain");
+        fs::remove_all(m_folder.path());
+        fs::create_directory(m_folder.path());
+        const fs::path target = m_folder.put("config.ini", "old");
+        if (hardLinked)
+            fs::create_hard_link(target, m_folder.path() / "twin.ini");
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    const Status written = writeFileAtomically(target, std::string(1 << 20, 'x'));
+        const Status written = writeFileAtomically(target, std::string(1 << 20, 'x'));
 
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedHandler);
-    ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().code, EFBIG);
-    EXPECT_EQ(*readWholeFile(target), "old");
-    EXPECT_EQ(m_folder.entryCount(), 1u) << "temporary file left behind";
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().code, EFBIG);
+        EXPECT_EQ(*readWholeFile(target), "old");
+        EXPECT_EQ(m_folder.entryCount(), hardLinked ? 2u : 1u) << "temporary file left behind";
+    }
 }
 #endif
 

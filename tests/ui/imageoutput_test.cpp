@@ -144,6 +144,84 @@ TEST_F(ImageOutputTest, APictureShownReducedIsSavedAtItsFullSize) {
     EXPECT_TRUE(near(saved.pixel(10, 10), qRgb(0, 255, 0)));
 }
 
+// A picture shown from a reduced decode needs the file again for its full size. When the
+// file is gone or no longer holds that picture, the user is told and nothing is written,
+// printed or set: the reduced picture never stands in for the full one.
+TEST_F(ImageOutputTest, NothingIsMadeOfAReducedPictureWhoseFileCannotBeReadAgain) {
+    QStringList commands;
+    m_panel->setWallpaperService(Wallpaper(
+        [&](const QString& program, const QStringList& arguments) {
+            commands << program + ' ' + arguments.join(' ');
+            return Wallpaper::CommandResult{0, {}};
+        },
+        QProcessEnvironment()));
+    m_host.m_paths = lumetra::ProgramPaths::under(m_folder.path().toStdString());
+    const QString original = makeQuadrants("original.jpg", QSize(4000, 3000), "jpeg");
+    const QString pdf = m_folder.filePath("printed.pdf");
+    const QString wallpaper = m_folder.filePath("wallpaperfromvistrel2.bmp");
+
+    enum class Damage { Removed, Replaced, GarbledInPlace };
+    enum class Output { Jpeg, Bmp, Print, Wallpaper };
+    int run = 0;
+    for (const Damage damage : {Damage::Removed, Damage::Replaced, Damage::GarbledInPlace}) {
+        for (const Output output : {Output::Jpeg, Output::Bmp, Output::Print, Output::Wallpaper}) {
+            const QString what = QString("damage %1, output %2").arg(int(damage)).arg(int(output));
+            const QString shown = m_folder.filePath(QString("shown%1.jpg").arg(++run));
+            ASSERT_TRUE(QFile::copy(original, shown));
+            show(shown, lumetra::ImageLoader::Jpeg);
+            ASSERT_LT(m_panel->img->picture().width(), 4000) << what.toStdString();
+
+            QFile file(shown);
+            switch (damage) {
+            case Damage::Removed:
+                ASSERT_TRUE(file.remove());
+                break;
+            case Damage::Replaced:
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("not a picture any more");
+                file.close();
+                break;
+            case Damage::GarbledInPlace: {
+                // Same size and time: only decoding it again tells.
+                const QDateTime modified = QFileInfo(shown).lastModified();
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.write(QByteArray(int(file.size()), 'x'));
+                ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+                file.close();
+                break;
+            }
+            }
+
+            const QString saved = m_folder.filePath(QString("saved%1").arg(run));
+            switch (output) {
+            case Output::Jpeg:
+                m_savePaths << saved;
+                m_panel->SaveasaJPEG1->trigger();
+                break;
+            case Output::Bmp:
+                m_savePaths << saved;
+                m_panel->SaveasaBMP1->trigger();
+                break;
+            case Output::Print:
+                m_panel->Print2->trigger();
+                break;
+            case Output::Wallpaper:
+                m_panel->Centered1->trigger();
+                break;
+            }
+            ASSERT_EQ(m_messages.size(), 1) << what.toStdString();
+            EXPECT_TRUE(m_messages[0].startsWith("The picture cannot be read again from " + shown))
+                << m_messages[0].toStdString();
+            m_messages.clear();
+            EXPECT_FALSE(QFile::exists(saved)) << what.toStdString();
+            EXPECT_FALSE(QFile::exists(pdf)) << what.toStdString();
+            EXPECT_FALSE(QFile::exists(wallpaper)) << what.toStdString();
+            EXPECT_TRUE(commands.isEmpty()) << what.toStdString();
+            EXPECT_LT(m_panel->img->picture().width(), 4000) << "the picture shown stays";
+        }
+    }
+}
+
 TEST_F(ImageOutputTest, PrintingPutsThePictureAtPrinterScaleOnOnePage) {
     if (!commandExists("pdftoppm"))
         GTEST_SKIP() << "pdftoppm renders the printed page";

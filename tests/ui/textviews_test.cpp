@@ -2,6 +2,7 @@
 #include "core/config/inifile.h"
 #include "tests/ui/mainwindowfixture.h"
 #include "viewers/hex/hexpanel.h"
+#include "viewers/image/imagepanel.h"
 #include "viewers/richtext/rtfpanel.h"
 #include "viewers/text/textpanel.h"
 #include "widgets/finddialog.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextEdit>
 
@@ -109,6 +111,113 @@ TEST_F(TextViewsTest, SaveAsWritesTheTextAndMakesItTheCurrentFile) {
     EXPECT_EQ(readBytes(copy.toStdString()),
               "caf\xE9\r\nend\r\nmore\r\n");              // its own code page, CR LF
     EXPECT_EQ(shownText(), u"caf\u00e9\nend\nmore\n"_qs); // every line ends with CR LF now
+}
+
+// A selected file that shows no view of its own (a picture that does not decode, a type whose
+// code has no viewer) leaves the previous view in front; Save must write the file that view
+// shows, which the caption names, not the newly selected current file.
+TEST_F(TextViewsTest, SaveWritesTheFileTheViewShowsNotTheCurrentFile) {
+    std::vector<std::string> types = *lumetra::readLineFile(home() / "ini/filetypes.txt");
+    types.insert(types.end(), {".nov", "1", "24"});
+    writeLines("ini/filetypes.txt", types);
+    TForm1& form = showFile(makeFile("start.txt"));
+    const QByteArray followerBytes("\xFF\xD8 not a picture");
+    const QString followers[] = {makeFile("broken.jpg", followerBytes),
+                                 makeFile("other.nov", followerBytes)};
+
+    struct View {
+        const char* name;
+        std::function<QString()> make;
+        QWidget* panel;
+        std::function<void()> edit;
+        QAction* save;
+        QAction* saveAs;
+        std::string saved;
+    };
+    const View views[] = {
+        {"text", [&] { return makeFile("a.txt", QByteArray("text\r\n")); }, form.PanelRichedit,
+         [&] { form.PanelRichedit->richedit->appendPlainText("more"); }, form.PanelRichedit->Save1,
+         form.PanelRichedit->SaveAS1, "text\r\n\r\nmore\r\n"},
+        {"rich text", [&] { return makeFile("doc.rtf", QByteArray("{\\rtf1\\ansi plain}")); },
+         form.PanelRtf,
+         [&] {
+             QTextCursor end(form.PanelRtf->RichEditRtf->document());
+             end.movePosition(QTextCursor::End);
+             end.insertText(" edited");
+         },
+         form.PanelRtf->Save3, form.PanelRtf->SaveAs3, ""},
+        {"hex", [&] { return makeFile("big.bin", 10'000'000); }, form.PanelHex,
+         [&] {
+             form.PanelHex->hexedit->setFocus();
+             QTest::keyClicks(form.PanelHex->hexedit, "41");
+         },
+         form.PanelHex->Save4, form.PanelHex->SaveAs4, ""},
+    };
+    for (const View& view : views) {
+        for (const QString& follower : followers) {
+            SCOPED_TRACE(std::string(view.name) + " then " + follower.toStdString());
+            const QString file = view.make();
+            form.OpenPath(file);
+            ASSERT_EQ(front(), view.panel);
+            QSignalSpy settled(form.PanelImg, &ImagePanel::imageSettled);
+            form.OpenPath(follower);
+            if (follower.endsWith(".jpg"))
+                ASSERT_TRUE(!settled.isEmpty() || settled.wait());
+            EXPECT_EQ(form.currentFile(), follower);
+            EXPECT_EQ(front(), view.panel);
+            EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + file);
+
+            view.edit();
+            view.save->trigger();
+            EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+            EXPECT_EQ(readBytes(follower.toStdString()), followerBytes.toStdString());
+            const std::string saved = readBytes(file.toStdString());
+            if (!view.saved.empty())
+                EXPECT_EQ(saved, view.saved);
+            else if (view.panel == form.PanelRtf)
+                EXPECT_NE(saved.find("edited"), std::string::npos) << saved;
+            else
+                EXPECT_EQ(saved.substr(0, 1), "A");
+
+            // "Save as" starts from the file shown too.
+            view.saveAs->trigger();
+            EXPECT_EQ(m_saveRequests.last().folder, files());
+            if (view.panel != form.PanelHex)
+                EXPECT_EQ(m_saveRequests.last().fileName, file);
+            EXPECT_EQ(form.currentFile(), follower) << "cancelled Save as changed nothing";
+        }
+    }
+}
+
+// What the text view shows is written back unchanged: no-break spaces, line separators, tabs,
+// and each encoding's own bytes; only line ends become CR LF.
+TEST_F(TextViewsTest, SaveWritesEveryCharacterBack) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray saved; // empty: the same bytes
+    };
+    const Case cases[] = {
+        {"utf8.txt",
+         "no\xC2\xA0"
+         "break\tand\xE2\x80\xA8"
+         "line\r\nend\r\n",
+         ""},
+        {"cp1252.txt", "caf\xE9\xA0\t\x80\r\n", ""},
+        {"utf16.txt", QByteArray("\xFF\xFEx\0\xA0\0y\0\x28\x20z\0\r\0\n\0", 16), ""},
+        {"lf.txt", "one\ntwo\n", "one\r\ntwo\r\n"},
+        {"no-end.txt", "last", "last\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeFile(c.name, c.bytes);
+        TForm1& form = showFile(path);
+        ASSERT_EQ(front(), form.PanelRichedit);
+        form.PanelRichedit->Save1->trigger();
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+        EXPECT_EQ(QByteArray::fromStdString(readBytes(path.toStdString())).toHex(' '),
+                  (c.saved.isEmpty() ? c.bytes : c.saved).toHex(' '));
+    }
 }
 
 TEST_F(TextViewsTest, SaveRefusesToCutAFileShownOnlyInPart) {

@@ -189,20 +189,14 @@ std::optional<std::uint64_t> ByteDocument::redo() {
 }
 
 Status ByteDocument::saveTo(std::filesystem::path path) {
-    std::error_code ec;
     // Saving through a symbolic link updates the file it points to and keeps the link.
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, ec)) {
-        target = std::filesystem::canonical(path, ec);
-        if (ec)
-            target = path;
-    }
-    const bool overOwnFile =
-        !m_file.path().empty() && std::filesystem::equivalent(target, m_file.path(), ec);
-
-    Result<ReplacementFile> replacement = ReplacementFile::create(target);
+    Result<ReplacementFile> replacement = ReplacementFile::create(path);
     if (!replacement)
         return replacement.error();
+    const std::filesystem::path target = replacement.value().target();
+    std::error_code ec;
+    const bool overOwnFile =
+        !m_file.path().empty() && std::filesystem::equivalent(target, m_file.path(), ec);
     // One buffer for any size; the original bytes are read a block at a time.
     std::vector<std::uint8_t> buffer(SaveChunk);
     for (const Piece& piece : m_pieces) {

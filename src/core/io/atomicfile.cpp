@@ -28,7 +28,8 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     }
 }
 
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                           ExistingEntry entry) {
     const std::filesystem::path folder = path.parent_path();
     if (!folder.empty()) {
         std::error_code ec;
@@ -37,7 +38,7 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
             return fileError("Cannot create folder", folder, ec.value());
         }
     }
-    Result<ReplacementFile> file = ReplacementFile::create(path);
+    Result<ReplacementFile> file = ReplacementFile::create(path, entry);
     if (!file) {
         return file.error();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/io/savetarget.h"
 #include "core/result.h"
 
 #include <filesystem>
@@ -15,9 +16,10 @@ namespace lumetra {
 // message reads "Cannot open file "<path>". <reason>".
 Result<std::string> readWholeFile(const std::filesystem::path& path);
 
-// Replaces the file in one step: the bytes go to a temporary file beside the target, are
-// flushed to disk and renamed over it. On failure the old file is untouched and the temporary
-// file is gone. Creates the parent folder when missing.
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Replaces the file in one step through a ReplacementFile (which see for links, permissions and
+// attributes): on failure the old file is untouched and the temporary file is gone. Creates
+// the parent folder when missing.
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                           ExistingEntry entry = ExistingEntry::UpdateFile);
 
 } // namespace lumetra

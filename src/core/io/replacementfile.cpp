@@ -1,5 +1,7 @@
 #include "core/io/replacementfile.h"
 
+#include "core/io/fileattributes.h"
+#include "core/io/filedescriptor.h"
 #include "core/io/fileerror.h"
 
 #include <algorithm>
@@ -11,19 +13,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace lumetra {
 
 namespace {
 
+constexpr std::size_t CopyChunk = std::size_t{1} << 20;
+
 // Unique within the process by the counter and across processes by the clock; a clash is
-// caught by the exclusive open and retried.
-std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
+// caught by the exclusive open and retried. Returns the descriptor, or -errno.
+int openTemporary(const std::filesystem::path& folder, const std::filesystem::path& target,
+                  std::filesystem::path& temporary) {
     static std::atomic<unsigned> counter{0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(ticks) +
-                             "-" + std::to_string(counter++);
-    return target.parent_path() / name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        temporary = folder / ("." + target.filename().string() + ".tmp" + std::to_string(ticks) +
+                              "-" + std::to_string(counter++));
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -errno;
+    }
+    return -EEXIST;
 }
 
 // Makes the renames themselves durable; a failure here does not undo a completed save.
@@ -35,15 +48,52 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+Status writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset,
+                const std::filesystem::path& path) {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size, offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fileError("Cannot write file", path, errno);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return success();
+}
+
+// A backup of a file that is overwritten in place: a copy, since the file itself stays.
+Status copyToBackup(const std::filesystem::path& file, const std::filesystem::path& backup) {
+    const Result<FileDescriptor> source = FileDescriptor::openForReading(file);
+    if (!source)
+        return fileError("Cannot create backup file", backup, source.error().code);
+    Result<ReplacementFile> copy = ReplacementFile::create(backup, ExistingEntry::ReplaceEntry);
+    if (!copy)
+        return copy.error();
+    std::vector<std::uint8_t> buffer(CopyChunk);
+    for (;;) {
+        const Result<std::size_t> count = source->readUpTo(buffer.data(), buffer.size());
+        if (!count)
+            return fileError("Cannot create backup file", backup, count.error().code);
+        if (Status written = copy.value().write({buffer.data(), *count}); !written)
+            return written;
+        if (*count < buffer.size())
+            return copy.value().commit();
+    }
+}
+
 } // namespace
 
 ReplacementFile::ReplacementFile(std::filesystem::path target, std::filesystem::path temporary,
-                                 int fd)
-    : m_target(std::move(target)), m_temporary(std::move(temporary)), m_fd(fd) {}
+                                 int fd, bool inPlace)
+    : m_target(std::move(target)), m_temporary(std::move(temporary)), m_fd(fd), m_inPlace(inPlace) {
+}
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
-      m_fd(std::exchange(other.m_fd, -1)) {
+      m_fd(std::exchange(other.m_fd, -1)), m_inPlace(other.m_inPlace) {
     other.m_temporary.clear();
 }
 
@@ -60,19 +110,36 @@ void ReplacementFile::discard() {
     m_temporary.clear();
 }
 
-Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& target) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec))
-        return fileError("Cannot write file", target, EISDIR);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path temporary = temporaryPathFor(target);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return ReplacementFile(target, std::move(temporary), fd);
-        if (errno != EEXIST)
-            return fileError("Cannot write file", target, errno);
+Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& path,
+                                                ExistingEntry entry) {
+    Result<SaveTarget> found = findSaveTarget(path, entry);
+    if (!found)
+        return found.error();
+    const SaveTarget& target = found.value();
+    std::filesystem::path temporary;
+    int fd = openTemporary(target.file.parent_path(), target.file, temporary);
+    bool inPlace = false;
+    if (fd < 0 && (fd == -EACCES || fd == -EPERM) && target.existing &&
+        entry == ExistingEntry::UpdateFile) {
+        // The folder takes no new file, but the file itself may be written.
+        std::error_code ec;
+        const std::filesystem::path elsewhere = std::filesystem::temp_directory_path(ec);
+        if (!ec) {
+            const int moved = openTemporary(elsewhere, target.file, temporary);
+            fd = moved >= 0 ? moved : fd;
+            inPlace = moved >= 0;
+        }
     }
-    return fileError("Cannot write file", target, EEXIST);
+    if (fd < 0)
+        return fileError("Cannot write file", target.file, -fd);
+    if (target.existing && !inPlace) {
+        const struct stat& old = *target.existing;
+        if (entry == ExistingEntry::ReplaceEntry)
+            ::fchmod(fd, old.st_mode & 07777);
+        else
+            inPlace = old.st_nlink > 1 || !copyFileAttributes(target.file, old, fd);
+    }
+    return ReplacementFile(target.file, std::move(temporary), fd, inPlace);
 }
 
 Status ReplacementFile::write(std::span<const std::uint8_t> bytes) {
@@ -91,17 +158,16 @@ Status ReplacementFile::write(std::span<const std::uint8_t> bytes) {
 }
 
 Status ReplacementFile::commit(const std::filesystem::path& backup) {
-    // Keep the mode of the file being replaced, e.g. a file the user made private.
-    struct stat old {};
-    if (::stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(m_fd, old.st_mode & 07777);
-    const bool synced = ::fsync(m_fd) == 0;
-    const int syncErrno = errno;
+    if (::fsync(m_fd) != 0)
+        return fileError("Cannot write file", m_target, errno);
+    return m_inPlace ? overwriteTarget(backup) : renameOverTarget(backup);
+}
+
+Status ReplacementFile::renameOverTarget(const std::filesystem::path& backup) {
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (!synced || !closed)
-        return fileError("Cannot write file", m_target, synced ? errno : syncErrno);
-
+    if (!closed)
+        return fileError("Cannot write file", m_target, errno);
     if (!backup.empty() && ::rename(m_target.c_str(), backup.c_str()) != 0)
         return fileError("Cannot create backup file", backup, errno);
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
@@ -112,6 +178,60 @@ Status ReplacementFile::commit(const std::filesystem::path& backup) {
     }
     m_temporary.clear();
     syncFolder(m_target.parent_path());
+    return success();
+}
+
+Status ReplacementFile::overwriteTarget(const std::filesystem::path& backup) {
+    if (!backup.empty())
+        if (Status copied = copyToBackup(m_target, backup); !copied)
+            return copied;
+    Status copied = copyTemporaryIntoTarget();
+    discard();
+    return copied;
+}
+
+Status ReplacementFile::copyTemporaryIntoTarget() {
+    const off_t size = ::lseek(m_fd, 0, SEEK_END);
+    if (size < 0)
+        return fileError("Cannot write file", m_target, errno);
+    const int out = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0)
+        return fileError("Cannot write file", m_target, errno);
+    // Room for the whole content first, so that a full disk stops the save before the file
+    // changes. File systems without preallocation take their chance.
+    if (size > 0 && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        const int code = errno;
+        ::close(out);
+        return fileError("Cannot write file", m_target, code);
+    }
+    std::vector<std::uint8_t> buffer(CopyChunk);
+    Status copied = success();
+    for (off_t offset = 0; copied && offset < size;) {
+        const ssize_t count = ::pread(m_fd, buffer.data(),
+                                      std::min<std::size_t>(buffer.size(), size - offset), offset);
+        if (count <= 0) {
+            if (count < 0 && errno == EINTR)
+                continue;
+            copied = fileError("Cannot write file", m_target, count < 0 ? errno : EIO);
+            break;
+        }
+        copied = writeAll(out, buffer.data(), static_cast<std::size_t>(count), offset, m_target);
+        offset += count;
+    }
+    if (copied && (::ftruncate(out, size) != 0 || ::fsync(out) != 0))
+        copied = fileError("Cannot write file", m_target, errno);
+    if (::close(out) != 0 && copied)
+        copied = fileError("Cannot write file", m_target, errno);
+    if (!copied) {
+        // The file is part new, part old now; the complete new content stays where it is.
+        Error error = copied.error();
+        error.message += " The new content is kept in \"" + m_temporary.string() + "\".";
+        ::close(m_fd);
+        m_fd = -1;
+        m_temporary.clear();
+        return error;
+    }
     return success();
 }
 

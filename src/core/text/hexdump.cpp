@@ -67,13 +67,6 @@ Status writeHexDump(const std::filesystem::path& source, const std::filesystem::
     }
     ::posix_fadvise(input->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    // The rename would put the dump in place of a device or pipe (say /dev/stdout) instead of
-    // writing to it.
-    std::error_code ec;
-    const std::filesystem::file_status existing = std::filesystem::status(target, ec);
-    if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing)) {
-        return Error{EINVAL, "Cannot replace \"" + target.string() + "\": not a regular file."};
-    }
     Result<ReplacementFile> output = ReplacementFile::create(target);
     if (!output) {
         return output.error();

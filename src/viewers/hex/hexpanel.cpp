@@ -56,7 +56,7 @@ void HexPanel::Save4Click() {
 }
 
 void HexPanel::SaveAs4Click() {
-    const QString path = askSaveAsPath(m_host, false);
+    const QString path = askSaveAsPath(m_host, hexedit->fileName(), false);
     if (path.isEmpty())
         return;
     m_host->setCurrentFile(path);

@@ -1,6 +1,8 @@
 // What the image panel makes of the picture shown: JPEG and BMP files, the pages of a
 // multi-page file, the desktop wallpaper and a printed page. Each takes the picture as it is
 // shown, turns included; the file shown is never written.
+#include "core/io/replacementfile.h"
+#include "loaders/localpath.h"
 #include "viewers/image/imagefunc.h"
 #include "viewers/image/imagepanel.h"
 #include "viewers/image/picturecontrol.h"
@@ -9,24 +11,35 @@
 #include "widgets/userdialogs.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMenu>
 #include <QPrinter>
-#include <QSaveFile>
+#include <system_error>
 
 namespace {
 
-// Written beside the target and renamed into place, so a failed save leaves what was there.
+// Saved as the other viewers save, so a failed save leaves what was there; the reason only.
 QString savePicture(const QImage& picture, const QString& path, const char* format) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, format);
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format);
     if (!writer.write(picture))
         return writer.errorString();
-    if (!file.commit())
-        return file.errorString();
+    const auto reason = [](const lumetra::Error& error) {
+        return QString::fromStdString(std::generic_category().message(error.code));
+    };
+    auto file = lumetra::ReplacementFile::create(localPath(path));
+    if (!file)
+        return reason(file.error());
+    const QByteArray& bytes = encoded.data();
+    if (const auto written = file.value().write(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+        !written)
+        return reason(written.error());
+    if (const auto committed = file.value().commit(); !committed)
+        return reason(committed.error());
     return {};
 }
 
@@ -63,7 +76,10 @@ void ImagePanel::SaveasaJPEG1Click() {
     if (path.isEmpty())
         return;
     WaitCursor wait;
-    if (const QString error = savePicture(pictureAsShown(), path, "jpeg"); !error.isEmpty())
+    const auto picture = pictureAsShown();
+    if (!picture)
+        return;
+    if (const QString error = savePicture(*picture, path, "jpeg"); !error.isEmpty())
         UserDialogs::message(m_host->dialogParent(),
                              QString("Cannot save %1: %2").arg(path, error));
 }
@@ -73,7 +89,10 @@ void ImagePanel::SaveasaBMP1Click() {
     if (path.isEmpty())
         return;
     WaitCursor wait;
-    if (!savePicture(pictureAsShown(), path, "bmp").isEmpty())
+    const auto picture = pictureAsShown();
+    if (!picture)
+        return;
+    if (!savePicture(*picture, path, "bmp").isEmpty())
         UserDialogs::message(m_host->dialogParent(),
                              "Failed to save it. Please check the file name.");
 }
@@ -93,7 +112,10 @@ void ImagePanel::Tiled1Click() {
 void ImagePanel::setWallpaper(Wallpaper::Style style) {
     WaitCursor wait;
     const QString bitmap = QFile::decodeName(m_host->programPaths().WallpaperPath.c_str());
-    const QString problem = Imagefunc::SetWallpaper(style, pictureAsShown(), bitmap, m_wallpaper);
+    const auto picture = pictureAsShown();
+    if (!picture)
+        return;
+    const QString problem = Imagefunc::SetWallpaper(style, *picture, bitmap, m_wallpaper);
     if (!problem.isEmpty())
         UserDialogs::message(m_host->dialogParent(), problem);
 }
@@ -104,7 +126,10 @@ void ImagePanel::Print2Click() {
     if (!UserDialogs::choosePrinter(m_host->dialogParent(), printer))
         return;
     WaitCursor wait;
-    if (!Imagefunc::PrintImage(pictureAsShown(), printer, QSizeF(logicalDpiX(), logicalDpiY())))
+    const auto picture = pictureAsShown();
+    if (!picture)
+        return;
+    if (!Imagefunc::PrintImage(*picture, printer, QSizeF(logicalDpiX(), logicalDpiY())))
         UserDialogs::message(m_host->dialogParent(), "The printer could not be started.");
 }
 

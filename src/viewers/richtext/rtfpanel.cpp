@@ -1,6 +1,7 @@
 #include "viewers/richtext/rtfpanel.h"
 
 #include "core/io/atomicfile.h"
+#include "loaders/localpath.h"
 #include "viewers/paneltoolbar.h"
 #include "viewers/richtext/rtfreader.h"
 #include "viewers/richtext/rtfwriter.h"
@@ -65,6 +66,7 @@ void RtfPanel::createToolBar() {
 
 bool RtfPanel::showFile(const QString& path) {
     RichEditRtf->clear();
+    m_shownPath.clear();
     RichEditRtf->setLineWrapMode(Wrap3->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > RtfByteLimit)
@@ -75,6 +77,7 @@ bool RtfPanel::showFile(const QString& path) {
         return false;
     }
     RichEditRtf->setDocument(document);
+    m_shownPath = path;
     m_host->ShowFileInfo(path);
     return true;
 }
@@ -84,12 +87,12 @@ void RtfPanel::Wrap3Click() {
 }
 
 void RtfPanel::Save3Click() {
-    if (!m_host->currentFile().isEmpty())
-        writeTo(m_host->currentFile());
+    if (!m_shownPath.isEmpty())
+        writeTo(m_shownPath);
 }
 
 void RtfPanel::SaveAs3Click() {
-    const QString path = askSaveAsPath(m_host, true);
+    const QString path = askSaveAsPath(m_host, m_shownPath, true);
     if (path.isEmpty())
         return;
     m_host->setCurrentFile(path);
@@ -100,7 +103,7 @@ void RtfPanel::SaveAs3Click() {
 bool RtfPanel::writeTo(const QString& path) {
     const QByteArray rtf = RtfWriter::write(*RichEditRtf->document());
     const auto written = lumetra::writeFileAtomically(
-        path.toStdString(), std::string_view(rtf.constData(), rtf.size()));
+        localPath(path), std::string_view(rtf.constData(), rtf.size()));
     if (!written) {
         UserDialogs::message(m_host->dialogParent(),
                              QString::fromStdString(written.error().message));
@@ -112,7 +115,7 @@ bool RtfPanel::writeTo(const QString& path) {
 
 void RtfPanel::print4Click() {
     QPrinter printer;
-    printer.setDocName(m_host->currentFile());
+    printer.setDocName(m_shownPath);
     if (UserDialogs::choosePrinter(m_host->dialogParent(), printer))
         RichEditRtf->print(&printer);
 }

@@ -37,4 +37,7 @@ private:
     bool writeTo(const QString& path);
 
     ViewerHost* m_host;
+    // The document shown, which Save writes even when the current file has moved on to a file
+    // that shows no view of its own.
+    QString m_shownPath;
 };

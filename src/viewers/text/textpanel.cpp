@@ -1,6 +1,7 @@
 #include "viewers/text/textpanel.h"
 
 #include "core/text/textfile.h"
+#include "loaders/localpath.h"
 #include "viewers/chunkedtextloader.h"
 #include "viewers/paneltoolbar.h"
 #include "viewers/saveasdialog.h"
@@ -93,9 +94,10 @@ void TextPanel::createToolBar() {
 
 bool TextPanel::showFile(const QString& path) {
     m_loader->load(QString());
+    m_shownPath.clear();
     richedit->setLineWrapMode(Wrap2->isChecked() ? QPlainTextEdit::WidgetWidth
                                                  : QPlainTextEdit::NoWrap);
-    const std::filesystem::path file(path.toStdString());
+    const std::filesystem::path file = localPath(path);
     auto content = utf8->isChecked()
                        ? lumetra::readTextFileAsUtf8Lines(file, lumetra::TextViewByteLimit)
                        : lumetra::readTextFile(file, lumetra::TextViewByteLimit, m_codePage);
@@ -104,6 +106,7 @@ bool TextPanel::showFile(const QString& path) {
         return false;
     }
     m_shown = *content;
+    m_shownPath = path;
     showNotice(m_shown);
     m_loader->load(QString::fromStdString(m_shown.text));
     m_host->ShowFileInfo(path);
@@ -205,7 +208,7 @@ void TextPanel::FindDialog1Find() {
 }
 
 void TextPanel::Save1Click() {
-    const QString path = m_host->currentFile();
+    const QString path = m_shownPath;
     if (path.isEmpty())
         return;
     if (m_shown.truncated || m_shown.cutAtZeroByte) {
@@ -219,7 +222,7 @@ void TextPanel::Save1Click() {
 }
 
 void TextPanel::SaveAS1Click() {
-    const QString path = askSaveAsPath(m_host, true);
+    const QString path = askSaveAsPath(m_host, m_shownPath, true);
     if (path.isEmpty())
         return;
     m_host->setCurrentFile(path);
@@ -229,8 +232,8 @@ void TextPanel::SaveAS1Click() {
 
 bool TextPanel::writeTo(const QString& path) {
     m_loader->finish();
-    const auto written = lumetra::writeTextFile(
-        path.toStdString(), richedit->toPlainText().toStdString(), m_shown.encoding, m_codePage);
+    const auto written = lumetra::writeTextFile(localPath(path), editedText().toStdString(),
+                                                m_shown.encoding, m_codePage);
     if (!written) {
         UserDialogs::message(m_host->dialogParent(),
                              QString::fromStdString(written.error().message));
@@ -240,10 +243,22 @@ bool TextPanel::writeTo(const QString& path) {
     return true;
 }
 
+// The text as typed: toPlainText() would turn no-break spaces into spaces and line separators
+// (U+2028) into line breaks. Only the breaks between blocks become line ends.
+QString TextPanel::editedText() const {
+    QString text;
+    for (QTextBlock block = richedit->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != richedit->document()->begin())
+            text += '\n';
+        text += block.text();
+    }
+    return text;
+}
+
 void TextPanel::Print3Click() {
     m_loader->finish();
     QPrinter printer;
-    printer.setDocName(m_host->currentFile());
+    printer.setDocName(m_shownPath);
     if (UserDialogs::choosePrinter(m_host->dialogParent(), printer))
         richedit->print(&printer);
 }

@@ -61,6 +61,7 @@ private:
     void Print3Click();
     void richeditSelectionChange();
     bool writeTo(const QString& path);
+    QString editedText() const;
     void showNotice(const lumetra::TextFileContent& content);
 
     ViewerHost* m_host;
@@ -70,4 +71,7 @@ private:
     std::string m_codePage = "windows-1252";
     // How the text shown was read, so that saving writes it back the same way.
     lumetra::TextFileContent m_shown;
+    // The file the text came from, which Save writes: the current file moves on when a file
+    // that shows no view of its own is selected, while this text stays in front.
+    QString m_shownPath;
 };
