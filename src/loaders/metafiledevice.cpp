@@ -392,16 +392,22 @@ void MetafileDevice::arc(ArcKind kind, const QRectF& box, QPointF start, QPointF
     if (path.isEmpty())
         return;
     if (kind == ArcKind::ArcTo) {
-        lineTo(path.elementAt(0));
-        if (m_inPath)
-            m_path.connectPath(logicalToPicture().map(path));
-        else
-            draw(path, false, true);
-        m_state.position = path.currentPosition();
+        continueFigure(path);
         return;
     }
     const bool closed = kind != ArcKind::Arc;
     draw(path, closed, true);
+}
+
+// ArcTo and AngleArc draw a line from the current position to the arc's start, then the arc,
+// and leave the position at its end.
+void MetafileDevice::continueFigure(const QPainterPath& path) {
+    lineTo(path.elementAt(0));
+    if (m_inPath)
+        m_path.connectPath(logicalToPicture().map(path));
+    else
+        draw(path, false, true);
+    m_state.position = path.currentPosition();
 }
 
 void MetafileDevice::angleArc(QPointF center, double radius, double startDegrees,
@@ -415,12 +421,7 @@ void MetafileDevice::angleArc(QPointF center, double radius, double startDegrees
         lineTo(center);
         return;
     }
-    lineTo(path.elementAt(0));
-    if (m_inPath)
-        m_path.connectPath(logicalToPicture().map(path));
-    else
-        draw(path, false, true);
-    m_state.position = path.currentPosition();
+    continueFigure(path);
 }
 
 void MetafileDevice::setPixel(QPointF point, QColor color) {

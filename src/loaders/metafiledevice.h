@@ -143,6 +143,7 @@ public:
     void widenPath();
 
 private:
+    void continueFigure(const QPainterPath& path);
     QPointF toPicture(QPointF point) const { return logicalToPicture().map(point); }
     void draw(const QPainterPath& logical, bool fill, bool stroke);
     void paint(const QPainterPath& picture, bool fill, bool stroke);

@@ -161,8 +161,9 @@ TEST_F(TextViewsTest, SaveWritesTheFileTheViewShowsNotTheCurrentFile) {
             ASSERT_EQ(front(), view.panel);
             QSignalSpy settled(form.PanelImg, &ImagePanel::imageSettled);
             form.OpenPath(follower);
-            if (follower.endsWith(".jpg"))
+            if (follower.endsWith(".jpg")) {
                 ASSERT_TRUE(!settled.isEmpty() || settled.wait());
+            }
             EXPECT_EQ(form.currentFile(), follower);
             EXPECT_EQ(front(), view.panel);
             EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + file);
@@ -172,18 +173,20 @@ TEST_F(TextViewsTest, SaveWritesTheFileTheViewShowsNotTheCurrentFile) {
             EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
             EXPECT_EQ(readBytes(follower.toStdString()), followerBytes.toStdString());
             const std::string saved = readBytes(file.toStdString());
-            if (!view.saved.empty())
+            if (!view.saved.empty()) {
                 EXPECT_EQ(saved, view.saved);
-            else if (view.panel == form.PanelRtf)
+            } else if (view.panel == form.PanelRtf) {
                 EXPECT_NE(saved.find("edited"), std::string::npos) << saved;
-            else
+            } else {
                 EXPECT_EQ(saved.substr(0, 1), "A");
+            }
 
             // "Save as" starts from the file shown too.
             view.saveAs->trigger();
             EXPECT_EQ(m_saveRequests.last().folder, files());
-            if (view.panel != form.PanelHex)
+            if (view.panel != form.PanelHex) {
                 EXPECT_EQ(m_saveRequests.last().fileName, file);
+            }
             EXPECT_EQ(form.currentFile(), follower) << "cancelled Save as changed nothing";
         }
     }
