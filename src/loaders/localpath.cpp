@@ -1,6 +1,9 @@
 #include "loaders/localpath.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +92,18 @@ std::filesystem::path localPath(const QString& path) {
     }
     flushRun(path.size());
     return std::filesystem::path(std::move(bytes));
+}
+
+bool openLocalFile(const QString& path, QFile& file) {
+    const int fd = ::open(localPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // Non-blocking only so that a FIFO put in its place cannot hang the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
 }
 
 QString readablePath(const QString& path, std::string_view codePage) {

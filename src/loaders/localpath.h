@@ -3,6 +3,8 @@
 #include "core/text/codepage.h"
 
 #include <QString>
+
+class QFile;
 #include <filesystem>
 #include <string_view>
 
@@ -17,6 +19,10 @@ QString fromLocalPath(std::string_view bytes);
 
 // The file-system bytes of a path made by fromLocalPath (or typed: plain text is UTF-8).
 std::filesystem::path localPath(const QString& path);
+
+// Opens the file for reading by its bytes, where Qt's own opening by name would look for
+// another name. The file is closed with `file`.
+bool openLocalFile(const QString& path, QFile& file);
 
 // The path for people to read: a name that is not UTF-8 is decoded from the code page, the
 // way the text view decodes such text. Never for opening: it names another file.

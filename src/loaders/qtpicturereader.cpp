@@ -1,12 +1,33 @@
 #include "loaders/qtpicturereader.h"
 
 #include "loaders/fitting.h"
+#include "loaders/localpath.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace QtPictureReader {
 namespace {
+
+// A reader of the file. A name that is not UTF-8 is opened by its bytes, since Qt would look
+// for another file; other names are left to Qt, which also guesses formats from the suffix.
+class PictureFile {
+public:
+    PictureFile(const QString& path, const QByteArray& format) {
+        if (readablePath(path) != path && openLocalFile(path, m_file))
+            m_reader.setDevice(&m_file);
+        else
+            m_reader.setFileName(path);
+        m_reader.setFormat(format);
+    }
+
+    QImageReader& reader() { return m_reader; }
+
+private:
+    QFile m_file;
+    QImageReader m_reader;
+};
 
 LoadedImage failure(const QImageReader& reader) {
     LoadedImage loaded;
@@ -27,7 +48,8 @@ LoadedImage readCurrent(QImageReader& reader, QSize fullSize) {
 } // namespace
 
 LoadedImage read(const QString& path, const QByteArray& format, int page) {
-    QImageReader reader(path, format);
+    PictureFile file(path, format);
+    QImageReader& reader = file.reader();
     // Qt's TIFF reader "jumps" past the last page to the last page.
     if (page > 0 && (page >= reader.imageCount() || !reader.jumpToImage(page))) {
         LoadedImage loaded;
@@ -41,7 +63,8 @@ LoadedImage read(const QString& path, const QByteArray& format, int page) {
 }
 
 LoadedImage readJpeg(const QString& path, QSize fitSize) {
-    QImageReader reader(path, "jpeg");
+    PictureFile file(path, "jpeg");
+    QImageReader& reader = file.reader();
     const QSize full = reader.size();
     if (full.isValid() && fitSize.isValid()) {
         const QSize decodeSize = jpegDecodeSize(full, fittedSize(full, fitSize));
@@ -55,7 +78,8 @@ LoadedImage readIcon(const QString& path) {
     const QByteArray format = QFileInfo(path).suffix().compare("cur", Qt::CaseInsensitive) == 0
                                   ? QByteArray("cur")
                                   : QByteArray("ico");
-    QImageReader reader(path, format);
+    PictureFile file(path, format);
+    QImageReader& reader = file.reader();
     int largest = 0;
     qint64 largestArea = -1;
     for (int index = 0; index < reader.imageCount(); ++index) {
@@ -67,7 +91,8 @@ LoadedImage readIcon(const QString& path) {
             largest = index;
         }
     }
-    QImageReader chosen(path, format);
+    PictureFile chosenFile(path, format);
+    QImageReader& chosen = chosenFile.reader();
     if (largest > 0 && !chosen.jumpToImage(largest))
         return failure(chosen);
     return readCurrent(chosen, {});

@@ -1,5 +1,10 @@
+#include "loaders/imageloaders.h"
 #include "loaders/localpath.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -45,6 +50,33 @@ TEST(LocalPath, ReadableNameDecodesFromTheCodePage) {
               QString::fromUtf8("/tmp/\xD0\xB9"));
     const QString utf8 = QString::fromUtf8("/tmp/caf\xC3\xA9.txt");
     EXPECT_EQ(readablePath(utf8), utf8);
+}
+
+// Pictures that Qt's readers decode are found under a name that is not UTF-8 too, where Qt's
+// own opening by name looks for a look-alike.
+TEST(LocalPath, PicturesReadByQtAreFoundByTheirBytes) {
+    QTemporaryDir folder;
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (const auto& [name, format, loader] :
+         {std::tuple{"caf\xE9.png", "png", lumetra::ImageLoader::ViaPicture},
+          std::tuple{"caf\xE9.jpg", "jpeg", lumetra::ImageLoader::Jpeg},
+          std::tuple{"caf\xE9.ico", "ico", lumetra::ImageLoader::Icon}}) {
+        SCOPED_TRACE(format);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, format));
+        const std::string file = localPath(folder.path()).native() + "/" + name;
+        std::ofstream(file, std::ios::binary).write(bytes.constData(), bytes.size());
+
+        ImageRequest request;
+        request.path = fromLocalPath(file);
+        request.loader = loader;
+        const LoadedImage loaded = loadImage(request);
+        ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.fullSize, QSize(6, 4));
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "viewers/image/picturecontrol.h"
 
 #include "loaders/fitting.h"
+#include "loaders/localpath.h"
 
+#include <QFile>
 #include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
@@ -39,7 +41,15 @@ void PictureControl::clearPicture() {
 
 void PictureControl::playAnimation(const QString& path) {
     stopAnimation();
-    m_movie = new QMovie(path, {}, this);
+    // A name that is not UTF-8 is opened by its bytes; Qt would look for another file.
+    auto* file = new QFile;
+    if (readablePath(path) != path && openLocalFile(path, *file)) {
+        m_movie = new QMovie(file, {}, this);
+        file->setParent(m_movie);
+    } else {
+        delete file;
+        m_movie = new QMovie(path, {}, this);
+    }
     connect(m_movie, &QMovie::frameChanged, this, [this] {
         m_picture = m_movie->currentImage();
         m_fitted = {};
