@@ -3,24 +3,15 @@
 
 #include "core/decoders/metafilerecords.h"
 #include "loaders/metafileloader.h"
+#include "offscreenapplication.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-// Text needs the fonts of a GUI application; one is made before the first input.
-QGuiApplication* makeApplication() {
-    static int argc = 1;
-    static char name[] = "fuzz_metafile";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-}
-
-[[maybe_unused]] const QGuiApplication* const application = makeApplication();
+[[maybe_unused]] const QGuiApplication* const application = makeOffscreenApplication();
 
 } // namespace
 

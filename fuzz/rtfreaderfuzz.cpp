@@ -1,11 +1,11 @@
 // Any bytes read without crashing; a document that was read survives the writer: what it
 // wrote reads back, to the same text.
 
+#include "offscreenapplication.h"
 #include "viewers/richtext/rtfreader.h"
 #include "viewers/richtext/rtfwriter.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
@@ -13,16 +13,7 @@
 
 namespace {
 
-// QTextDocument needs a GUI application for its fonts; one is made before the first input.
-QGuiApplication* makeApplication() {
-    static int argc = 1;
-    static char name[] = "fuzz_rtfreader";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QGuiApplication(argc, argv);
-}
-
-[[maybe_unused]] const QGuiApplication* const application = makeApplication();
+[[maybe_unused]] const QGuiApplication* const application = makeOffscreenApplication();
 
 } // namespace
 

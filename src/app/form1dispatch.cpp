@@ -1,5 +1,5 @@
 #include "app/form1.h"
-#include "app/specialfile.h"
+#include "app/nonregularfile.h"
 #include "app/statuspanels.h"
 #include "core/dispatch/classify.h"
 #include "loaders/localpath.h"
@@ -46,7 +46,7 @@ void TForm1::PreviewCurrentFile() {
     if (!PreviewEnabled || m_currentFile.isEmpty())
         return;
     try {
-        if (isSpecialFile(localPath(m_currentFile)))
+        if (isNonRegularFile(localPath(m_currentFile)))
             ShowBlankNotice(readablePath(m_currentFile, m_ansiCodePage) +
                             " is not a regular file.");
         else

@@ -1,5 +1,5 @@
 #include "app/form1.h"
-#include "app/specialfile.h"
+#include "app/nonregularfile.h"
 #include "core/dispatch/classify.h"
 #include "core/dispatch/liststep.h"
 #include "loaders/localpath.h"
@@ -111,7 +111,7 @@ void TForm1::stepActiveList(bool forward) {
 // looked at.
 void TForm1::prefetchPicture(const QString& path) {
     if (path.isEmpty() || path == m_currentFile || !PreviewEnabled ||
-        CurrentMode != lumetra::PreviewMode::Normal || isSpecialFile(localPath(path)))
+        CurrentMode != lumetra::PreviewMode::Normal || isNonRegularFile(localPath(path)))
         return;
     const auto call =
         lumetra::classifyFile(localPath(path), lumetra::PreviewMode::Normal, FileTypeTable);

@@ -4,7 +4,7 @@
 #include "core/config/linefile.h"
 #include "core/io/atomicfile.h"
 #include "loaders/localpath.h"
-#include "tests/core/specialfiles.h"
+#include "tests/core/nonregularfiles.h"
 #include "tests/ui/mainwindowfixture.h"
 #include "viewers/hex/hexpanel.h"
 #include "viewers/text/textpanel.h"
@@ -336,7 +336,7 @@ TEST_F(MainWindowTest, FilesThatAreNotRegularAreRefusedWithoutBlocking) {
     const struct {
         const char* name;
         QString path;
-    } specials[] = {
+    } nonRegularFiles[] = {
         {"FIFO", fromLocalPath(fifo.native())},
         {"socket", fromLocalPath((folder / "socket").native())},
         {"character device", "/dev/null"},
@@ -346,18 +346,18 @@ TEST_F(MainWindowTest, FilesThatAreNotRegularAreRefusedWithoutBlocking) {
                                           lumetra::PreviewMode::Hex};
     for (const lumetra::PreviewMode mode : modes) {
         form.SetPreviewMode(mode);
-        for (const auto& special : specials) {
-            SCOPED_TRACE(special.name + std::string(" in mode ") + std::to_string(int(mode)));
+        for (const auto& file : nonRegularFiles) {
+            SCOPED_TRACE(file.name + std::string(" in mode ") + std::to_string(int(mode)));
             form.PanelBlank->clear();
             lumetra::FifoWatchdog watchdog(fifo, 3s);
-            form.OpenPath(special.path);
-            const QString notice = special.path + " is not a regular file.";
+            form.OpenPath(file.path);
+            const QString notice = file.path + " is not a regular file.";
             EXPECT_TRUE(waitFor([&] { return form.PanelBlank->text() == notice; }))
                 << form.PanelBlank->text().toStdString();
             watchdog.disarm();
             EXPECT_FALSE(watchdog.fired()) << "the window blocked opening the file";
             EXPECT_TRUE(panelOfBlank(form));
-            EXPECT_EQ(form.currentFile(), special.path);
+            EXPECT_EQ(form.currentFile(), file.path);
         }
     }
 

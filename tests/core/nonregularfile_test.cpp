@@ -3,7 +3,7 @@
 #include "core/io/filedescriptor.h"
 #include "core/text/hexdump.h"
 #include "core/text/textfile.h"
-#include "specialfiles.h"
+#include "nonregularfiles.h"
 #include "tempfolder.h"
 
 #include <cerrno>
@@ -53,12 +53,12 @@ const std::vector<Reader>& readers() {
     return all;
 }
 
-class SpecialFileTest : public testing::Test {
+class NonRegularFileTest : public testing::Test {
 protected:
     TempFolder m_folder;
 };
 
-TEST_F(SpecialFileTest, FifoWithoutWriterIsRefusedAtOnce) {
+TEST_F(NonRegularFileTest, FifoWithoutWriterIsRefusedAtOnce) {
     const fs::path fifo = m_folder.path() / "pipe";
     ASSERT_TRUE(makeFifo(fifo));
     for (const Reader& reader : readers()) {
@@ -71,7 +71,7 @@ TEST_F(SpecialFileTest, FifoWithoutWriterIsRefusedAtOnce) {
     }
 }
 
-TEST_F(SpecialFileTest, SocketsDevicesAndFoldersAreRefused) {
+TEST_F(NonRegularFileTest, SocketsDevicesAndFoldersAreRefused) {
     const fs::path socketPath = m_folder.path() / "socket";
     const SocketFile socket(socketPath);
     ASSERT_TRUE(socket.ok());
@@ -95,7 +95,7 @@ TEST_F(SpecialFileTest, SocketsDevicesAndFoldersAreRefused) {
     }
 }
 
-TEST_F(SpecialFileTest, RegularFileReadsAsBeforeAfterTheNonBlockingOpen) {
+TEST_F(NonRegularFileTest, RegularFileReadsAsBeforeAfterTheNonBlockingOpen) {
     const fs::path file = m_folder.put("a.txt", "line one\r\nline two");
     const auto bytes = readWholeFile(file);
     ASSERT_TRUE(bytes.ok()) << bytes.error().message;
@@ -105,7 +105,7 @@ TEST_F(SpecialFileTest, RegularFileReadsAsBeforeAfterTheNonBlockingOpen) {
     EXPECT_EQ(::fcntl(descriptor->get(), F_GETFL) & O_NONBLOCK, 0);
 }
 
-TEST_F(SpecialFileTest, HexDumpOfAFifoFailsWithoutWritingTheTarget) {
+TEST_F(NonRegularFileTest, HexDumpOfAFifoFailsWithoutWritingTheTarget) {
     const fs::path fifo = m_folder.path() / "pipe";
     ASSERT_TRUE(makeFifo(fifo));
     FifoWatchdog watchdog(fifo, 3s);
