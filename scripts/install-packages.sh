@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins shared-mime-info adwaita-icon-theme
-    libopenjp2-7-dev libtiff-dev libarchive-dev
+    libopenjp2-7-dev libtiff-dev libarchive-dev zlib1g-dev nlohmann-json3-dev
     libgtest-dev
     imagemagick libopenjp2-tools libtiff-tools poppler-utils python3-pil openjph-tools netpbm
-    gcc-mingw-w64-i686 python3-pefile
+    gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 python3-pefile
     zip unzip p7zip-full sharutils libarchive-tools arj unar gcab python3
     xvfb xauth
 )

@@ -7,7 +7,7 @@
 #include "core/archive/externalextraction.h"
 #include "core/archive/extractionsession.h"
 #include "core/archive/libarchivereader.h"
-#include "core/archive/threadworkingfolder.h"
+#include "core/io/threadworkingfolder.h"
 #include "core/archive/uudecode.h"
 #include "core/archive/zipdirectory.h"
 #include "core/exe/imagefile.h"

@@ -364,62 +364,16 @@ ArchiveType identifyArchive(const std::filesystem::path& path) {
     return identifyArchiveIn(*file, path.filename().string());
 }
 
+// Indexed by ArchiveType: the enumerator's own spelling.
+constexpr std::array<std::string_view, static_cast<std::size_t>(ArchiveType::Other) + 1>
+    ArchiveTypeNames{"Unknown", "Zip",      "ZipExe", "Jar",    "Rar",  "RarExe", "Cab",
+                     "Lha",     "LhaExe",   "Lzh",    "LzhExe", "Tar",  "GZip",   "TarGZip",
+                     "Uue",     "SevenZip", "Arj",    "ArjExe", "Arc",  "ArcExe", "Zoo",
+                     "Bh",      "BhExe",    "Ace",    "AceExe", "Other"};
+
 std::string_view archiveTypeName(ArchiveType type) {
-    switch (type) {
-    case ArchiveType::Unknown:
-        return "Unknown";
-    case ArchiveType::Zip:
-        return "Zip";
-    case ArchiveType::ZipExe:
-        return "ZipExe";
-    case ArchiveType::Jar:
-        return "Jar";
-    case ArchiveType::Rar:
-        return "Rar";
-    case ArchiveType::RarExe:
-        return "RarExe";
-    case ArchiveType::Cab:
-        return "Cab";
-    case ArchiveType::Lha:
-        return "Lha";
-    case ArchiveType::LhaExe:
-        return "LhaExe";
-    case ArchiveType::Lzh:
-        return "Lzh";
-    case ArchiveType::LzhExe:
-        return "LzhExe";
-    case ArchiveType::Tar:
-        return "Tar";
-    case ArchiveType::GZip:
-        return "GZip";
-    case ArchiveType::TarGZip:
-        return "TarGZip";
-    case ArchiveType::Uue:
-        return "Uue";
-    case ArchiveType::SevenZip:
-        return "SevenZip";
-    case ArchiveType::Arj:
-        return "Arj";
-    case ArchiveType::ArjExe:
-        return "ArjExe";
-    case ArchiveType::Arc:
-        return "Arc";
-    case ArchiveType::ArcExe:
-        return "ArcExe";
-    case ArchiveType::Zoo:
-        return "Zoo";
-    case ArchiveType::Bh:
-        return "Bh";
-    case ArchiveType::BhExe:
-        return "BhExe";
-    case ArchiveType::Ace:
-        return "Ace";
-    case ArchiveType::AceExe:
-        return "AceExe";
-    case ArchiveType::Other:
-        return "Other";
-    }
-    return "Unknown";
+    const auto index = static_cast<std::size_t>(type);
+    return index < ArchiveTypeNames.size() ? ArchiveTypeNames[index] : "Unknown";
 }
 
 int isArchiveExt(std::string_view extension) {

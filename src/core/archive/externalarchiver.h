@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/archive/archiveentry.h"
-#include "core/archive/childprocess.h"
+#include "core/io/childprocess.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/archive/childprocess.h"
+#include "core/io/childprocess.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/archive/threadworkingfolder.h"
+#include "core/io/threadworkingfolder.h"
 
 #include <fcntl.h>
 #include <sched.h>
