@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/fullscreen.h"
 #include "app/statuspanels.h"
 #include "viewers/archive/archivepanel.h"
 #include "viewers/exe/exereportpanel.h"
@@ -55,22 +56,35 @@ void TForm1::createControls() {
     auto* contentLayout = new QVBoxLayout(PanelContent);
     contentLayout->setContentsMargins(0, 0, 0, 0);
 
-    // Layout 2: tree on the left; file lists above the content pane on the right.
+    // The three blocks sit in splitters that the layouts rearrange (form1layout.cpp); built here
+    // as layout 2: tree on the left, file lists above the content pane on the right.
     Splitter1 = new QSplitter(Qt::Horizontal, PanelContent);
+    Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(5);
     Splitter1->setChildrenCollapsible(false);
     contentLayout->addWidget(Splitter1);
 
     PanelLeft = new QWidget(Splitter1);
+    PanelLeft->setObjectName("PanelLeft");
     auto* leftLayout = new QVBoxLayout(PanelLeft);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    tree = new ShellTree(PanelLeft);
+    Splitter2 = new QSplitter(Qt::Vertical, PanelLeft);
+    Splitter2->setObjectName("Splitter2");
+    Splitter2->setChildrenCollapsible(false);
+    leftLayout->addWidget(Splitter2);
+    tree = new ShellTree(Splitter2);
     tree->setObjectName("tree");
-    leftLayout->addWidget(tree);
 
-    Splitter3 = new QSplitter(Qt::Vertical, Splitter1);
+    PanelRight = new QWidget(Splitter1);
+    PanelRight->setObjectName("PanelRight");
+    auto* rightLayout = new QVBoxLayout(PanelRight);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter3 = new QSplitter(Qt::Vertical, PanelRight);
+    Splitter3->setObjectName("Splitter3");
     Splitter3->setChildrenCollapsible(false);
+    rightLayout->addWidget(Splitter3);
     PanelRightTop = new QWidget(Splitter3);
+    PanelRightTop->setObjectName("PanelRightTop");
     auto* topLayout = new QVBoxLayout(PanelRightTop);
     topLayout->setContentsMargins(0, 0, 0, 0);
     createFileListTabs();
@@ -133,6 +147,24 @@ void TForm1::createToolBar() {
         "File filter: pick an entry, or type masks such as *.txt;*.log and press Enter");
     ToolBar1->addWidget(filter);
     ToolBar1->addSeparator();
+
+    // Clicking steps through the choices; the arrow drops them down (form1viewmenu.cpp).
+    layout = new QToolButton(ToolBar1);
+    layout->setObjectName("layout");
+    layout->setText("Layout");
+    layout->setIcon(QIcon::fromTheme("view-dual-symbolic"));
+    layout->setToolTip("Window layout");
+    layout->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBar1->addWidget(layout);
+    bviewtype = new QToolButton(ToolBar1);
+    bviewtype->setObjectName("bviewtype");
+    bviewtype->setText("Views");
+    bviewtype->setIcon(QIcon::fromTheme("view-grid-symbolic"));
+    bviewtype->setToolTip("Views");
+    bviewtype->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBar1->addWidget(bviewtype);
+    ToolBar1->addSeparator();
+    createAddressBar();
 }
 
 void TForm1::createFileListTabs() {
@@ -192,17 +224,4 @@ void TForm1::connectEvents() {
         else
             applyFilterMask(filter->currentText());
     });
-}
-
-void TForm1::SetLayout(int n) {
-    // The arrangement built above is layout 2; the others arrive with the layout commands.
-    CurrentLayout = n;
-}
-
-void TForm1::SetViewMode(int n) {
-    if (n == CurrentViewMode)
-        return;
-    CurrentViewMode = n;
-    if (n >= 1 && n <= 5)
-        list->setViewStyle(static_cast<ShellList::ViewStyle>(n - 1));
 }

@@ -12,16 +12,20 @@
 #include "viewers/viewerhost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
+#include <array>
 
 class QAction;
 class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
@@ -37,13 +41,15 @@ class ShellCombo;
 class ShellList;
 class ShellTree;
 class StatusPanels;
+class TFullScreen;
 class TfrmAbout;
 
 // The main window: folder tree, the three file lists and the content pane. Its work is
 // split over files by concern: construction (form1.cpp), start-up and shutdown
 // (form1startup.cpp), commands and keys (form1commands.cpp), dispatch to the viewers
 // (form1dispatch.cpp), list events and stepping (form1navigation.cpp), history
-// (form1history.cpp).
+// (form1history.cpp), layouts and view modes (form1layout.cpp), the View menu with its bars,
+// slide show and full screen (form1viewmenu.cpp), the address bar (form1address.cpp).
 class TForm1 : public QMainWindow, public ViewerHost {
     Q_OBJECT
 public:
@@ -68,6 +74,7 @@ public:
     void ShowBlankNotice(const QString& text) override;
     void bringToFront(QWidget* panel) override;
     void setShownKind(lumetra::ViewerKind kind) override { ShownKind = kind; }
+    void addPanelToolBar(QToolBar* bar) override;
 
     // Viewer entries; each content panel connects here as it lands.
     void ShowImage(lumetra::ImageLoader loader, int page, int format);
@@ -83,6 +90,25 @@ public:
     // Window arrangement.
     void SetLayout(int n);
     void SetViewMode(int n);
+    void layoutClick();
+    void bviewtypeClick();
+    int currentLayout() const { return CurrentLayout; }
+    int currentViewMode() const { return CurrentViewMode; }
+
+    // The View menu's bars, slide show and full screen.
+    void viewSBClick();
+    void ToolBar5Click();
+    void Contentwindowtoolbar1Click();
+    void AddressBar1Click();
+    void ShowFileListsGrids1Click();
+    void ShowFoldersinFileList1Click();
+    void SlideShow1Click();
+    void Timer2Timer();
+    void FullScreen1Click();
+
+    // The address bar.
+    void AddAddressEntry(const QString& path);
+    void ToolBar2Resize();
 
     // History.
     void AddToHistory(const QString& path);
@@ -114,6 +140,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Construction.
@@ -121,7 +148,15 @@ private:
     void createToolBar();
     void createFileListTabs();
     void createMenus();
+    void createViewMenu(QMenuBar* bar);
+    void createAddressBar();
     void connectEvents();
+    // One radio group of menu items, item i applying number i + 1.
+    template <std::size_t N>
+    void addChoices(QMenu* menu, const char* const (&captions)[N], std::array<QAction*, N>& items,
+                    void (TForm1::*apply)(int));
+    // Enter, a chosen entry or the go button: the address box's text selected in the tree.
+    void addrGo();
 
     // Start-up and shutdown.
     void FormShow();
@@ -185,6 +220,11 @@ private:
     std::string m_ansiCodePage = "windows-1252";
     int CurrentLayout = 0;
     int CurrentViewMode = 0;
+    int SavedLayout = 0;
+    // Width of the column of tree and file lists, left or right.
+    int m_sideColumnWidth = 225;
+    QList<QPointer<QToolBar>> m_panelToolBars;
+    bool m_addressGoPending = false;
     lumetra::FilterTable FilterTable;
     lumetra::HistoryList HistoryList;
 
@@ -193,10 +233,17 @@ public:
     QToolBar* ToolBar1 = nullptr;
     ShellCombo* PTShellCombo1 = nullptr;
     QComboBox* filter = nullptr;
+    QToolButton* layout = nullptr;
+    QToolButton* bviewtype = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QComboBox* addr = nullptr;
+    QToolButton* ToolButton111 = nullptr;
     QWidget* PanelContent = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* PanelLeft = nullptr;
+    QSplitter* Splitter2 = nullptr;
     ShellTree* tree = nullptr;
+    QWidget* PanelRight = nullptr;
     QSplitter* Splitter3 = nullptr;
     QWidget* PanelRightTop = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -225,4 +272,23 @@ public:
     QAction* EnablePreview1 = nullptr;
     QAction* SaveafileasHEXmode1 = nullptr;
     QActionGroup* ModeGroup = nullptr;
+
+    QAction* viewSB = nullptr;
+    QAction* ToolBar5 = nullptr;
+    QAction* Contentwindowtoolbar1 = nullptr;
+    QAction* AddressBar1 = nullptr;
+    QAction* ShowFileListsGrids1 = nullptr;
+    QAction* ShowFoldersinFileList1 = nullptr;
+    QAction* SlideShow1 = nullptr;
+    QAction* FullScreen1 = nullptr;
+    QMenu* PopupLayout = nullptr;
+    QMenu* PopupViewType = nullptr;
+    QMenu* PopupShell = nullptr;
+    std::array<QAction*, 7> menuL{};   // layout button's menu
+    std::array<QAction*, 7> menuV{};   // View menu
+    std::array<QAction*, 5> menuPP{};  // Views button's menu
+    std::array<QAction*, 5> menuVV{};  // View menu
+    std::array<QAction*, 5> ShellPP{}; // the file list's context menu
+    QTimer* Timer2 = nullptr;          // slide show
+    TFullScreen* FullScreen = nullptr;
 };

@@ -60,13 +60,14 @@ void TForm1::createMenus() {
     Exit1 = command(FileMenu, "E&xit", QKeySequence("Ctrl+Alt+X"));
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* view = bar->addMenu("&View");
-    EnablePreview1 = command(view, "Enable File Preview", QKeySequence(Qt::Key_F2));
+    EnablePreview1 = new QAction("Enable File Preview", this);
+    EnablePreview1->setShortcut(Qt::Key_F2);
     EnablePreview1->setCheckable(true);
     EnablePreview1->setChecked(true);
     EnablePreview1->setIconText("Preview");
     EnablePreview1->setToolTip("Enable file preview");
     connect(EnablePreview1, &QAction::triggered, this, &TForm1::SetPreviewEnabled);
+    createViewMenu(bar);
 
     // Menus whose commands have not been built yet stay on the bar, greyed.
     for (const char* title : {"&Options", "&Music"})

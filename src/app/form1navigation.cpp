@@ -58,6 +58,7 @@ void TForm1::treeChange(const QString& folder) {
     PageControl1->setCurrentIndex(FileListTab);
     list->setFolder(folder);
     PTShellCombo1->setCurrentFolder(folder);
+    AddAddressEntry(folder);
 }
 
 void TForm1::treeClick() {

@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/fullscreen.h"
 #include "app/statuspanels.h"
 #include "core/config/commandline.h"
 #include "core/config/inifile.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +57,8 @@ void TForm1::FormShow() {
     KeepHistory = settings.keepHistory();
     RetainSettings = settings.retainSettings();
     SlideShowSeconds = settings.slideShowInterval;
+    Timer2->setInterval(SlideShowSeconds * 1000);
+    FullScreen->setTarget(this);
     PanelRichedit->applyFontSettings(settings.font);
     PanelRichedit->setAnsiCodePage(settings.ansiCodePage);
     m_ansiCodePage = settings.ansiCodePage;
@@ -71,10 +75,13 @@ bool TForm1::loadStartupData(const lumetra::Settings& settings) {
         return false;
     }
     FileTypeTable = lumetra::FileTypeTable(*fileTypes);
+    list->setFileTypeTable(FileTypeTable);
     BaseCaption = windowTitle();
     SetPreviewEnabled(true);
     list->setGridLines(ShowGrid);
+    ShowFileListsGrids1->setChecked(ShowGrid);
     list->setHideFolders(!settings.showFolders());
+    ShowFoldersinFileList1->setChecked(settings.showFolders());
     PanelBlank->setText(QString());
     bringToFront(PanelBlank);
 

@@ -1,11 +1,15 @@
 #include "viewers/paneltoolbar.h"
 
+#include "viewers/viewerhost.h"
+
 #include <QToolButton>
 
-PanelToolBar::PanelToolBar(const QString& objectName, QWidget* parent) : QToolBar(parent) {
+PanelToolBar::PanelToolBar(ViewerHost* host, const QString& objectName, QWidget* parent)
+    : QToolBar(parent) {
     setObjectName(objectName);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonFollowStyle);
+    host->addPanelToolBar(this);
 }
 
 QToolButton* PanelToolBar::addMenuButton(QMenu* menu) {

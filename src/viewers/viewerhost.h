@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QToolBar;
 class QWidget;
 
 // What a content panel needs of the main window, so that viewers never include it.
@@ -34,6 +35,8 @@ public:
     virtual void ShowText() = 0;
     virtual void ShowHex() = 0;
     virtual void ShowRichText() = 0;
+    // Every panel's toolbar is shown and hidden together by the window's View menu.
+    virtual void addPanelToolBar(QToolBar*) {}
     // Owner of the viewers' dialogs and message boxes.
     virtual QWidget* dialogParent() = 0;
     // Where the program keeps its files.

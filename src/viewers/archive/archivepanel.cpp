@@ -31,7 +31,7 @@ ArchivePanel::ArchivePanel(ViewerHost* host, QWidget* parent) : QWidget(parent),
     popmenuZip = new QMenu(this);
     Extract2 = popmenuZip->addAction("Extract...", this, &ArchivePanel::bextractClick);
 
-    tbzip = new PanelToolBar("tbzip", this);
+    tbzip = new PanelToolBar(m_host, "tbzip", this);
     bextract = tbzip->addCommand("archive-extract", "Extract...");
     connect(bextract, &QAction::triggered, this, &ArchivePanel::bextractClick);
 

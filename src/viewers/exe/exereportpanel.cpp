@@ -24,7 +24,7 @@ ExeReportPanel::ExeReportPanel(ViewerHost* host, QWidget* parent) : QWidget(pare
     RichEditPe->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_loader = new ChunkedTextLoader(RichEditPe);
 
-    tbpe = new PanelToolBar("tbpe", this);
+    tbpe = new PanelToolBar(m_host, "tbpe", this);
     ToolButton59 = tbpe->addCommand("edit-copy", "Copy selected text");
     ToolButton58 = tbpe->addCommand("document-save-as", "Save the info to a text file...");
     ToolButton98 = tbpe->addCommand("document-print", "Print...");

@@ -23,7 +23,7 @@ HexPanel::HexPanel(ViewerHost* host, QWidget* parent) : QWidget(parent), m_host(
     PopupMenuHex->addSeparator();
     Print4 = PopupMenuHex->addAction("Print...", this, &HexPanel::PrintClick);
 
-    tbhex = new PanelToolBar("tbhex", this);
+    tbhex = new PanelToolBar(m_host, "tbhex", this);
     ToolButton70 = tbhex->addMenuButton(PopupMenuHex);
     connect(tbhex->addCommand("edit-cut", "Cut"), &QAction::triggered, hexedit, &HexEditor::cut);
     connect(tbhex->addCommand("edit-copy", "Copy"), &QAction::triggered, hexedit, &HexEditor::copy);

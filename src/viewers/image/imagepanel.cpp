@@ -86,7 +86,7 @@ void ImagePanel::createMenu() {
 }
 
 void ImagePanel::createToolBar() {
-    tbimg = new PanelToolBar("tbimg", this);
+    tbimg = new PanelToolBar(m_host, "tbimg", this);
     ToolButton74 = tbimg->addMenuButton(PopupMenuImg);
     ToolButton101 = tbimg->addCommand("document-print", "Print...");
     leftrightmirror = tbimg->addCommand("object-flip-horizontal", "left-right mirror");

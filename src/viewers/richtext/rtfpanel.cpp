@@ -52,7 +52,7 @@ RtfPanel::RtfPanel(ViewerHost* host, QWidget* parent) : QWidget(parent), m_host(
 }
 
 void RtfPanel::createToolBar() {
-    tbrtf = new PanelToolBar("tbrtf", this);
+    tbrtf = new PanelToolBar(m_host, "tbrtf", this);
     ToolButton60 = tbrtf->addMenuButton(PopupMenuRtf);
     connect(tbrtf->addCommand("edit-cut", "Cut"), &QAction::triggered, RichEditRtf,
             &QTextEdit::cut);

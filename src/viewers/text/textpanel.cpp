@@ -72,7 +72,7 @@ void TextPanel::createMenu() {
 }
 
 void TextPanel::createToolBar() {
-    tbrichedit = new PanelToolBar("tbrichedit", this);
+    tbrichedit = new PanelToolBar(m_host, "tbrichedit", this);
     ToolButton1 = tbrichedit->addMenuButton(PopupMenuRichedit);
     connect(tbrichedit->addCommand("edit-cut", "Cut"), &QAction::triggered, richedit,
             &QPlainTextEdit::cut);
