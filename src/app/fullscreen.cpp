@@ -1,5 +1,6 @@
 #include "app/fullscreen.h"
 
+#include <QScreen>
 #include <QWidget>
 
 TFullScreen::TFullScreen(QObject* parent) : QObject(parent) {}
@@ -18,6 +19,10 @@ void TFullScreen::SetFullScreenMode(bool wanted) {
                 m_target->isMaximized() ? m_target->normalGeometry() : m_target->geometry();
             SaveOldWinState();
             m_target->setWindowState(m_target->windowState() | Qt::WindowFullScreen);
+            // Without a window manager that honours the full-screen state the window would keep
+            // its size: cover the screen ourselves.
+            if (const QScreen* screen = m_target->screen())
+                m_target->setGeometry(screen->geometry());
         } else {
             m_target->setWindowState(m_oldWindowState);
             if (!(m_oldWindowState & (Qt::WindowMaximized | Qt::WindowMinimized)))
