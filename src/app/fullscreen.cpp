@@ -18,11 +18,11 @@ void TFullScreen::SetFullScreenMode(bool wanted) {
             m_oldGeometry =
                 m_target->isMaximized() ? m_target->normalGeometry() : m_target->geometry();
             SaveOldWinState();
-            m_target->setWindowState(m_target->windowState() | Qt::WindowFullScreen);
             // Without a window manager that honours the full-screen state the window would keep
-            // its size: cover the screen ourselves.
+            // its size: it covers the screen first (a later setGeometry would drop the state).
             if (const QScreen* screen = m_target->screen())
                 m_target->setGeometry(screen->geometry());
+            m_target->setWindowState(m_target->windowState() | Qt::WindowFullScreen);
         } else {
             m_target->setWindowState(m_oldWindowState);
             if (!(m_oldWindowState & (Qt::WindowMaximized | Qt::WindowMinimized)))
