@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(rva);
         }
     }
-    for (std::uint64_t entry = nt + 24 + 96; entry < nt + 24 + 96 + 8 * 16; entry += 8) {
+    const std::uint64_t directory = lumetra::DataDirectoryOffset(view);
+    for (std::uint64_t entry = directory; entry < directory + 8 * 16; entry += 8) {
         check(readU32(view, entry).value_or(0));
     }
     for (std::size_t at = 0; at + 4 <= size && at < 4096; at += 64) {

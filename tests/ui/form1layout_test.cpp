@@ -85,12 +85,13 @@ TEST_F(WindowLayoutTest, EachLayoutPlacesTheThreeBlocks) {
         EXPECT_TRUE(arrangementOf(form) == c.blocks);
         EXPECT_EQ(sideOf(form.PanelLeft, form), c.leftColumnSide);
         EXPECT_EQ(sideOf(form.PanelRight, form), c.rightColumnSide);
-        if (c.layout == 1 || c.layout == 7)
+        if (c.layout == 1 || c.layout == 7) {
             EXPECT_EQ(form.tree->height(), c.sizedBlock);
-        else if (c.layout == 6)
+        } else if (c.layout == 6) {
             EXPECT_EQ(form.PanelRightTop->width(), c.sizedBlock);
-        else if (c.sizedBlock > 0)
+        } else if (c.sizedBlock > 0) {
             EXPECT_EQ(form.PanelRightTop->height(), c.sizedBlock);
+        }
         EXPECT_TRUE(form.menuL[c.layout - 1]->isChecked());
         EXPECT_TRUE(form.menuV[c.layout - 1]->isChecked());
     }
@@ -131,8 +132,9 @@ TEST_F(WindowLayoutTest, TheWidthTheUserGaveTheTreeColumnSurvivesLayoutChanges) 
         SCOPED_TRACE(layout);
         form.SetLayout(layout);
         QCoreApplication::processEvents();
-        if (form.PanelLeft->isVisible())
+        if (form.PanelLeft->isVisible()) {
             EXPECT_EQ(form.PanelLeft->width(), 333);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/exe/peimage.h"
 
+#include "core/bytes/littleendian.h"
+
 #include <algorithm>
 #include <functional>
 #include <queue>
@@ -30,6 +32,13 @@ std::optional<std::uint32_t> readU32(ByteView bytes, std::uint64_t at) {
            static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
+std::optional<std::uint64_t> readU64(ByteView bytes, std::uint64_t at) {
+    if (!fits(bytes, at, 8)) {
+        return std::nullopt;
+    }
+    return le64(bytes, at);
+}
+
 bool IsPeImage(ByteView view) {
     const auto magic = readU16(view, 0);
     const auto nt = readU32(view, pe::NtOffsetField);
@@ -40,18 +49,27 @@ std::uint64_t NtHeadersOffset(ByteView view) {
     return readU32(view, pe::NtOffsetField).value_or(0);
 }
 
+bool IsPe32Plus(ByteView view) {
+    return readU16(view, NtHeadersOffset(view) + pe::OptionalHeaderAt) == pe::Pe32PlusMagic;
+}
+
+std::uint64_t DataDirectoryOffset(ByteView view) {
+    return NtHeadersOffset(view) + pe::OptionalHeaderAt +
+           (IsPe32Plus(view) ? pe::DataDirectoryAt64 : pe::DataDirectoryAt);
+}
+
 PeImage::PeImage(ByteView view) : m_view(view), m_isPe(IsPeImage(view)) {
     if (!m_isPe) {
         return;
     }
-    m_nt = NtHeadersOffset(view);
-    const std::uint64_t fileHeader = m_nt + pe::FileHeaderAt;
+    const std::uint64_t nt = NtHeadersOffset(view);
+    const std::uint64_t fileHeader = nt + pe::FileHeaderAt;
     const auto count = readU16(view, fileHeader + 2);
     const auto optionalSize = readU16(view, fileHeader + 16);
     if (!count || !optionalSize) {
         return;
     }
-    const std::uint64_t table = m_nt + pe::OptionalHeaderAt + *optionalSize;
+    const std::uint64_t table = nt + pe::OptionalHeaderAt + *optionalSize;
     for (std::uint64_t i = 0; i < *count; ++i) {
         const std::uint64_t header = table + i * pe::SectionHeaderSize;
         if (header > view.size() || view.size() - header < pe::SectionHeaderSize) {
@@ -134,8 +152,8 @@ ByteView PeImage::DirectoryData(int n) const {
     if (!m_isPe || n < 0 || n >= pe::DataDirectoryCount) {
         return {};
     }
-    const auto rva = readU32(m_view, m_nt + pe::OptionalHeaderAt + pe::DataDirectoryAt +
-                                         8 * static_cast<std::uint64_t>(n));
+    const auto rva =
+        readU32(m_view, DataDirectoryOffset(m_view) + 8 * static_cast<std::uint64_t>(n));
     if (!rva || *rva == 0) {
         return {};
     }

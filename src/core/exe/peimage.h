@@ -16,13 +16,18 @@ using ByteView = std::span<const std::uint8_t>;
 // Little-endian fields; nullopt when the field does not lie whole inside bytes.
 std::optional<std::uint16_t> readU16(ByteView bytes, std::uint64_t at);
 std::optional<std::uint32_t> readU32(ByteView bytes, std::uint64_t at);
+std::optional<std::uint64_t> readU64(ByteView bytes, std::uint64_t at);
 
-// Layout of the headers (PE32 offsets; a PE32+ image is read with them too).
+// Layout of the headers.
 namespace pe {
 constexpr std::uint64_t NtOffsetField = 60;    // e_lfanew in the DOS header
 constexpr std::uint64_t FileHeaderAt = 4;      // from the NT headers
 constexpr std::uint64_t OptionalHeaderAt = 24; // from the NT headers
-constexpr std::uint64_t DataDirectoryAt = 96;  // from the optional header
+constexpr std::uint16_t Pe32PlusMagic = 0x20B; // optional header Magic of 64-bit images
+// From the optional header: PE32+ has 64-bit ImageBase and stack and heap sizes, and no
+// BaseOfData, so its data directory lies 16 bytes further on.
+constexpr std::uint64_t DataDirectoryAt = 96;
+constexpr std::uint64_t DataDirectoryAt64 = 112;
 constexpr std::uint64_t SectionHeaderSize = 40;
 constexpr int DataDirectoryCount = 16;
 } // namespace pe
@@ -32,6 +37,13 @@ bool IsPeImage(ByteView view);
 
 // e_lfanew of an image IsPeImage accepts.
 std::uint64_t NtHeadersOffset(ByteView view);
+
+// Whether the optional header of an image IsPeImage accepts has the PE32+ Magic. Any other
+// Magic, or none readable, is read with the PE32 layout.
+bool IsPe32Plus(ByteView view);
+
+// File offset of the data directory of an image IsPeImage accepts, for its layout.
+std::uint64_t DataDirectoryOffset(ByteView view);
 
 // Where an RVA lies in the file: the bytes from there up to the end of its section's raw data,
 // cut at the end of the file. pastTheEnd: a section holds the RVA, but the file ends before it.
@@ -78,7 +90,6 @@ private:
 
     ByteView m_view;
     bool m_isPe = false;
-    std::uint64_t m_nt = 0;
     std::vector<Section> m_sections;
     std::vector<Piece> m_pieces;
 };

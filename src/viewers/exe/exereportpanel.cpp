@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 ExeReportPanel::ExeReportPanel(ViewerHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
     setObjectName("PanelPe");
@@ -39,19 +40,55 @@ ExeReportPanel::ExeReportPanel(ViewerHost* host, QWidget* parent) : QWidget(pare
     layout->addWidget(RichEditPe);
 }
 
+// Runs on a worker thread: reads the file and makes the text, touching nothing of the panel.
+ExeReportPanel::Report ExeReportPanel::buildReport(const QString& path) {
+    Report report{path, {}, {}};
+    lumetra::WriteExeReport(localPath(path), report.lines);
+    // Names in the image are bytes in no stated encoding: shown as narrow text, saved as the
+    // bytes they are.
+    for (const std::string& line : report.lines) {
+        if (!report.text.isEmpty())
+            report.text += u'\n';
+        report.text +=
+            QString::fromStdString(lumetra::narrowToUtf8(line, lumetra::DefaultCodePage));
+    }
+    return report;
+}
+
 void ExeReportPanel::showReport(const QString& path) {
     m_loader->load(QString());
     m_lines.clear();
-    lumetra::WriteExeReport(localPath(path), m_lines);
-    // Names in the image are bytes in no stated encoding: shown as narrow text, saved as the
-    // bytes they are.
-    QString text;
-    for (const std::string& line : m_lines) {
-        if (!text.isEmpty())
-            text += u'\n';
-        text += QString::fromStdString(lumetra::narrowToUtf8(line, lumetra::DefaultCodePage));
+    if (m_job != nullptr) {
+        // The worker runs on to its end; its report goes nowhere.
+        m_job->disconnect(this);
+        m_job->deleteLater();
     }
-    m_loader->load(text);
+    m_job = new QFutureWatcher<Report>(this);
+    connect(m_job, &QFutureWatcher<Report>::finished, this,
+            [this, job = m_job] { reportReady(job); });
+    setBusy(true);
+    m_job->setFuture(QtConcurrent::run(&ExeReportPanel::buildReport, path));
+}
+
+void ExeReportPanel::reportReady(QFutureWatcher<Report>* job) {
+    m_job = nullptr;
+    job->deleteLater();
+    setBusy(false);
+    Report report = job->future().takeResult();
+    // Another viewer has taken the file's place meanwhile.
+    if (report.path != m_host->currentFile())
+        return;
+    m_lines = std::move(report.lines);
+    m_loader->load(report.text);
+    emit reportShown();
+}
+
+void ExeReportPanel::setBusy(bool busy) {
+    RichEditPe->setPlaceholderText(busy ? BusyText : QString());
+    // The I-beam is what a read-only text edit that selects shows.
+    RichEditPe->viewport()->setCursor(busy ? Qt::BusyCursor : Qt::IBeamCursor);
+    ToolButton58->setEnabled(!busy);
+    ToolButton98->setEnabled(!busy);
 }
 
 QString ExeReportPanel::reportText() {
