@@ -7,6 +7,7 @@
 // the size of the report text.
 #include "childtime.h"
 #include "core/exe/exereport.h"
+#include "mingwdll.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,51 +48,11 @@ double medianOf(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-bool run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
-
-bool buildDll(const fs::path& folder, const fs::path& dll) {
-    {
-        std::ofstream def(folder / "many.def");
-        def << "LIBRARY many.dll\nEXPORTS\n";
-        for (int i = 0; i < ImportCount; ++i) {
-            def << "imported" << i << '\n';
-        }
-        std::ofstream source(folder / "big.c");
-        for (int i = 0; i < ImportCount; ++i) {
-            source << "__declspec(dllimport) int imported" << i << "(void);\n";
-        }
-        source << "int (*const used[])(void) = {\n";
-        for (int i = 0; i < ImportCount; ++i) {
-            source << "imported" << i << ",\n";
-        }
-        source << "};\n";
-        for (int i = 0; i < ExportCount; ++i) {
-            source << "int exported" << i << "(void) { return " << i << "; }\n";
-        }
-        source << "int __stdcall entry(void* module, unsigned reason, void* reserved) "
-                  "{ return 1; }\n";
-        std::ofstream exports(folder / "big.def");
-        exports << "LIBRARY big.dll\nEXPORTS\n";
-        for (int i = 0; i < ExportCount; ++i) {
-            exports << "exported" << i << " @" << i + 1 << '\n';
-        }
-    }
-    const std::string in = "cd '" + folder.string() + "' && ";
-    return run(in + "i686-w64-mingw32-dlltool -d many.def -l libmany.a") &&
-           run(in +
-               "i686-w64-mingw32-gcc -O0 -s -shared -nostdlib -Wl,--no-insert-timestamp "
-               "-Wl,--disable-auto-image-base -Wl,-e,_entry@12 big.c big.def -L. -lmany "
-               "-o '" +
-               dll.string() + "'");
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 21;
-    if (!run("command -v i686-w64-mingw32-gcc > /dev/null 2>&1")) {
+    if (!mingwAvailable()) {
         std::fprintf(stderr, "exereport_bench: needs i686-w64-mingw32-gcc and dlltool (Debian "
                              "package gcc-mingw-w64-i686)\n");
         return 1;
@@ -100,7 +61,7 @@ int main(int argc, char* argv[]) {
         fs::temp_directory_path() / ("lumetra-exereport-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path dll = folder / "big.dll";
-    if (!buildDll(folder, dll)) {
+    if (!buildMingwDll(folder, dll, ExportCount, ImportCount)) {
         std::fprintf(stderr, "exereport_bench: building the DLL failed\n");
         fs::remove_all(folder);
         return 1;

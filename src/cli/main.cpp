@@ -1,16 +1,13 @@
-#include "cli/archiveextractcommand.h"
-#include "cli/archivelistcommand.h"
 #include "cli/classifycommand.h"
-#include "cli/decodecommand.h"
+#include "cli/commandmodule.h"
+#include "cli/executabledirectory.h"
 #include "cli/exereportcommand.h"
 #include "cli/hexdumpcommand.h"
+#include "cli/picturesprogram.h"
 #include "cli/psdcommand.h"
+#include "cli/searchcommand.h"
 #include "cli/textcommand.h"
 
-#include <QGuiApplication>
-#include <QLoggingCategory>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -42,24 +39,28 @@ Commands:
                   list the archive FILE, one line per entry with the archive view's 13
                   columns separated by tabs: name, type, packed, size, ratio, folder,
                   date, attributes, CRC, offset, encrypted, comment, method
-  archive-extract FILE DIR [--member NAME]... [--overwrite|--skip] [--password P]
+  archive-extract FILE DIR [--member NAME]... [--overwrite|--skip]
+                  [--password-stdin|--password P]
                   extract the archive FILE (or only the members NAME) into DIR; existing
                   files are kept unless --overwrite; refused unsafe names are printed to
-                  standard error; prints "extracted=N skipped=N failed=N refused=N"
+                  standard error; prints "extracted=N skipped=N failed=N refused=N".
+                  --password-stdin reads the password from the first line of standard
+                  input; --password P is for scripts that cannot, as a password among the
+                  arguments is visible to other users in the process list
+  search FOLDER [--no-sub] [--no-name] [--body] [--case] [--or] [--type T]... [KEYWORD]...
+                  print the files below FOLDER that the search dialog finds, one full path
+                  a line, sorted by their bytes: of the types T (extensions without the
+                  dot; any type when none is given), holding the keywords in their names
+                  (unless --no-name) or in their contents (with --body), every keyword or
+                  with --or any one, case-insensitively unless --case; without keywords
+                  every file of the types. --no-sub leaves out the subfolders. At most five
+                  keywords and five types
   --help          show this help
 
 The file-type table is read from ini/filetypes.txt and the code page for text that is not
 UTF-8 (AnsiCodePage, default windows-1252) from ini/config.ini in the program directory: the
 folder of this executable, or $LUMETRA_HOME when set.
 )";
-
-std::filesystem::path executableDirectory(const char* argv0) {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return self.parent_path();
-    return std::filesystem::absolute(argv0, error).parent_path();
-}
 
 } // namespace
 
@@ -76,24 +77,16 @@ int main(int argc, char* argv[]) {
         return runTextCommand(executableDirectory(argv[0]), rest);
     if (arguments[0] == "hexdump")
         return runHexDumpCommand(rest);
-    if (arguments[0] == "decode") {
-        // Qt finds its image plugins through the application object; metafile text needs the
-        // fonts of a GUI application, which runs without a display.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication application(argc, argv);
-        // The plugins' own warnings about odd but readable files would garble the output.
-        QLoggingCategory::setFilterRules("qt.gui.imageio=false");
-        return runDecodeCommand(executableDirectory(argv[0]), rest);
-    }
+    if (arguments[0] == "decode")
+        return runPicturesProgram(argv);
     if (arguments[0] == "psd")
         return runPsdCommand(rest);
     if (arguments[0] == "exe-report")
         return runExeReportCommand(rest);
-    if (arguments[0] == "archive-list")
-        return runArchiveListCommand(rest);
-    if (arguments[0] == "archive-extract")
-        return runArchiveExtractCommand(rest);
+    if (arguments[0] == "search")
+        return runSearchCommand(executableDirectory(argv[0]), rest);
+    if (arguments[0] == "archive-list" || arguments[0] == "archive-extract")
+        return runCommandModule(argv[0], "lumetra-cli-archive.so", arguments);
     std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;
     return 2;
 }

@@ -1,5 +1,6 @@
-#include "cli/archiveextractcommand.h"
+#include "cli/archive/archiveextractcommand.h"
 
+#include "cli/archive/passwordline.h"
 #include "core/archive/archiveextractor.h"
 
 #include <iostream>
@@ -11,12 +12,15 @@ int runArchiveExtractCommand(const std::vector<std::string>& arguments) {
     options.confirmOverwrites = false;
     options.overwriteMode = lumetra::OverwriteMode::Skip;
     std::optional<std::string> password;
+    bool passwordFromInput = false;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         if (argument == "--member" && hasValue) {
             options.members.push_back(arguments[++i]);
+        } else if (argument == "--password-stdin") {
+            passwordFromInput = true;
         } else if (argument == "--password" && hasValue) {
             password = arguments[++i];
         } else if (argument == "--overwrite") {
@@ -33,6 +37,19 @@ int runArchiveExtractCommand(const std::vector<std::string>& arguments) {
     if (files.size() != 2) {
         std::cerr << "lumetra-cli: archive-extract takes FILE and DIR\n";
         return 2;
+    }
+    if (passwordFromInput && password) {
+        std::cerr << "lumetra-cli: archive-extract takes --password-stdin or --password, not "
+                     "both\n";
+        return 2;
+    }
+    if (passwordFromInput) {
+        auto line = readPasswordLine(std::cin);
+        if (!line) {
+            std::cerr << "lumetra-cli: archive-extract: " << line.error().message << '\n';
+            return 2;
+        }
+        password = std::move(line).value();
     }
     options.targetFolder = files[1];
 

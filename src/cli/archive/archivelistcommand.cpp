@@ -1,4 +1,4 @@
-#include "cli/archivelistcommand.h"
+#include "cli/archive/archivelistcommand.h"
 
 #include "core/archive/archivecolumns.h"
 #include "core/archive/archivelisting.h"

@@ -1,4 +1,4 @@
-#include "cli/decodecommand.h"
+#include "cli/pictures/decodecommand.h"
 
 #include "core/config/linefile.h"
 #include "core/config/programpaths.h"

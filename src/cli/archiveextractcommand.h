@@ -1,7 +1,0 @@
-#pragma once
-
-#include <string>
-#include <vector>
-
-// lumetra-cli archive-extract FILE DIR [--member NAME]... [--overwrite|--skip] [--password P]
-int runArchiveExtractCommand(const std::vector<std::string>& arguments);
