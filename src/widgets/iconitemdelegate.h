@@ -4,7 +4,8 @@
 
 // Items of the icon and list styles take their whole grid cell, so that names are cut only
 // where the cell ends; the default hint gives a wrapped icon-mode name little more than the
-// icon's width.
+// icon's width. Every icon, a thumbnail of any proportions too, is drawn centred in the full
+// icon square, so that the names of a line stand at one height.
 class IconItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -13,6 +14,9 @@ public:
     void setItemSize(const QSize& size) { m_itemSize = size; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     QSize m_itemSize;

@@ -5,6 +5,7 @@
 #include "widgets/shelllistmodel.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
@@ -13,6 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 ShellList::ShellList(QWidget* parent)
     : QWidget(parent), m_model(new ShellListModel(this)), m_stack(new QStackedWidget(this)),
@@ -74,6 +76,12 @@ ShellList::ShellList(QWidget* parent)
         m_selectAfterFill.clear();
         emit fillComplete(count);
     });
+    connect(m_model, &ShellListModel::thumbnailsIdle, this, &ShellList::thumbnailsIdle);
+    m_visibleRowsTimer.setSingleShot(true);
+    m_visibleRowsTimer.setInterval(0);
+    connect(&m_visibleRowsTimer, &QTimer::timeout, this, &ShellList::tellVisibleRows);
+    // Every scroll, resize and layout of the view ends in a paint.
+    m_icons->viewport()->installEventFilter(this);
     auto* up = new QShortcut(QKeySequence(Qt::Key_Backspace), this, [this] { goUp(); });
     up->setContext(Qt::WidgetWithChildrenShortcut);
 }
@@ -130,6 +138,7 @@ void ShellList::setViewStyle(ViewStyle style) {
         m_iconItems->setItemSize(grid - QSize(4, 4));
         m_icons->setGridSize(grid);
     }
+    updateThumbnailSize();
     QAbstractItemView* view = activeView();
     m_stack->setCurrentWidget(view);
     setFocusProxy(view);
@@ -137,6 +146,58 @@ void ShellList::setViewStyle(ViewStyle style) {
         view->setFocus();
     if (m_selection->currentIndex().isValid())
         view->scrollTo(m_selection->currentIndex());
+}
+
+void ShellList::setFileTypeTable(const lumetra::FileTypeTable& table) {
+    m_model->setFileTypeTable(table);
+}
+
+bool ShellList::isMakingThumbnails() const {
+    return m_model->isMakingThumbnails();
+}
+
+bool ShellList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && m_style == Thumbnails && !m_visibleRowsTimer.isActive())
+        m_visibleRowsTimer.start();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShellList::updateThumbnailSize() {
+    const qreal ratio = m_icons->devicePixelRatioF();
+    const int pixels =
+        m_style == Thumbnails ? int(std::ceil(m_icons->iconSize().width() * ratio)) : 0;
+    m_model->setThumbnailSize(pixels, ratio);
+}
+
+// The rows whose cells lie in the viewport. Rows run left to right, line by line, so the
+// first and the last one hit cover the rest; sampling every half cell finds them.
+void ShellList::tellVisibleRows() {
+    if (m_style != Thumbnails)
+        return;
+    const QRect area = m_icons->viewport()->rect();
+    const QSize grid = m_icons->gridSize();
+    if (area.isEmpty() || grid.isEmpty())
+        return;
+    const int stepX = std::max(grid.width() / 2, 1);
+    const int stepY = std::max(grid.height() / 2, 1);
+    int first = -1;
+    int last = -1;
+    for (int y = area.top();; y += stepY) {
+        const int atY = std::min(y, area.bottom());
+        for (int x = area.left();; x += stepX) {
+            const QModelIndex index = m_icons->indexAt(QPoint(std::min(x, area.right()), atY));
+            if (index.isValid()) {
+                first = first < 0 ? index.row() : std::min(first, index.row());
+                last = std::max(last, index.row());
+            }
+            if (x >= area.right())
+                break;
+        }
+        if (atY >= area.bottom())
+            break;
+    }
+    if (first >= 0)
+        m_model->setVisibleRows(first, last);
 }
 
 void ShellList::refresh() {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 class GridLineDelegate;
@@ -14,6 +15,9 @@ class QModelIndex;
 class QStackedWidget;
 class QTreeView;
 class ShellListModel;
+namespace lumetra {
+class FileTypeTable;
+}
 
 // The shell file list: the folders and files of one folder in one of five view styles.
 // Filling runs in the background; fillComplete tells when the rows are there.
@@ -39,6 +43,11 @@ public:
     void setGridLines(bool on);
     bool gridLines() const;
     void setViewStyle(ViewStyle style);
+    // Which files the thumbnail style shows as pictures, and how they are decoded: as the image
+    // viewer does. Without a table every file shows its type icon.
+    void setFileTypeTable(const lumetra::FileTypeTable& table);
+    // Whether thumbnails of the folder are still being made.
+    bool isMakingThumbnails() const;
     void refresh();
     // Shows the parent folder; nothing at the root.
     void goUp();
@@ -65,6 +74,11 @@ signals:
     void folderActivated(const QString& path);
     // Double-click or Enter on a file.
     void fileActivated(const QString& path);
+    // The thumbnail style has made or found every thumbnail of the folder.
+    void thumbnailsIdle();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What a refill of the same folder keeps: selection, current item and scroll position.
@@ -81,6 +95,8 @@ private:
     void keepState();
     void restoreState();
     QAbstractItemView* activeView() const;
+    void updateThumbnailSize();
+    void tellVisibleRows();
 
     ShellListModel* m_model;
     QStackedWidget* m_stack;
@@ -95,4 +111,6 @@ private:
     bool m_restoring = false;
     // After going up, the folder just left is selected once the parent is listed.
     QString m_selectAfterFill;
+    // Runs once the view has painted, when its items are laid out, to tell the rows on screen.
+    QTimer m_visibleRowsTimer;
 };

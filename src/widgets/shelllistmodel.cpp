@@ -3,13 +3,15 @@
 #include "loaders/localpath.h"
 #include "widgets/shelllistreader.h"
 #include "widgets/shellservices.h"
+#include "widgets/shellthumbnails.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
 #include <utility>
 
-ShellListModel::ShellListModel(QObject* parent) : QAbstractTableModel(parent) {
+ShellListModel::ShellListModel(QObject* parent)
+    : QAbstractTableModel(parent), m_thumbnails(new ShellThumbnails(this)) {
     // One reader at a time: a superseded read is cancelled and the next one queues behind it.
     m_pool.setMaxThreadCount(1);
     m_refreshTimer.setSingleShot(true);
@@ -17,6 +19,8 @@ ShellListModel::ShellListModel(QObject* parent) : QAbstractTableModel(parent) {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &ShellListModel::scheduleRefresh);
     m_folderIcon = ShellServices::folderIcon();
+    connect(m_thumbnails, &ShellThumbnails::changed, this, &ShellListModel::thumbnailChanged);
+    connect(m_thumbnails, &ShellThumbnails::idle, this, &ShellListModel::thumbnailsIdle);
 }
 
 ShellListModel::~ShellListModel() {
@@ -35,7 +39,10 @@ void ShellListModel::setFolder(const QString& folder) {
     beginResetModel();
     discard(std::exchange(m_entries, {}), std::exchange(m_rows, {}));
     m_folder = folder;
+    m_firstVisible = m_lastVisible = -1;
     endResetModel();
+    // The work for the folder left stops here.
+    m_thumbnails->setItems(folder, m_entries);
     if (!folder.isEmpty())
         m_watcher.addPath(folder);
     start(true);
@@ -64,6 +71,44 @@ void ShellListModel::refresh() {
 QString ShellListModel::path(int row) const {
     const QString& name = m_entries.at(row).name;
     return m_folder.endsWith(u'/') ? m_folder + name : m_folder + u'/' + name;
+}
+
+void ShellListModel::setFileTypeTable(const lumetra::FileTypeTable& table) {
+    m_thumbnails->setFileTypeTable(table);
+    m_thumbnails->setItems(m_folder, m_entries);
+}
+
+void ShellListModel::setThumbnailSize(int pixels, qreal ratio) {
+    const bool wasOn = m_thumbnails->isOn();
+    m_thumbnails->setSize(pixels, ratio);
+    if (m_thumbnails->isOn())
+        m_thumbnails->setItems(m_folder, m_entries);
+    if ((wasOn || m_thumbnails->isOn()) && !m_entries.isEmpty())
+        emit dataChanged(index(0, ShellEntry::Name), index(rowCount() - 1, ShellEntry::Name),
+                         {Qt::DecorationRole});
+}
+
+void ShellListModel::setVisibleRows(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if ((first == m_firstVisible && last == m_lastVisible) || !m_thumbnails->isOn())
+        return;
+    m_firstVisible = first;
+    m_lastVisible = last;
+    QList<ShellEntry> shown;
+    for (int row = first; row <= last; ++row)
+        shown.append(m_entries.at(row));
+    m_thumbnails->showing(shown);
+}
+
+bool ShellListModel::isMakingThumbnails() const {
+    return m_thumbnails->isBusy();
+}
+
+void ShellListModel::thumbnailChanged(const QString& name) {
+    if (const int row = rowOf(name); row >= 0)
+        emit dataChanged(index(row, ShellEntry::Name), index(row, ShellEntry::Name),
+                         {Qt::DecorationRole});
 }
 
 void ShellListModel::start(bool fill) {
@@ -104,7 +149,9 @@ void ShellListModel::apply(quint64 generation, bool fill, const QList<ShellEntry
     m_fillPending = false;
     beginResetModel();
     discard(std::exchange(m_entries, entries), std::exchange(m_rows, rows));
+    m_firstVisible = m_lastVisible = -1;
     endResetModel();
+    m_thumbnails->setItems(m_folder, m_entries);
     if (fill) {
         m_lastFillMs = m_jobClock.elapsed();
         emit fillComplete(int(m_entries.size()));
@@ -167,6 +214,8 @@ QVariant ShellListModel::data(const QModelIndex& index, int role) const {
 QIcon ShellListModel::iconOf(const ShellEntry& entry) const {
     if (entry.isFolder)
         return m_folderIcon;
+    if (QIcon thumbnail = m_thumbnails->icon(entry); !thumbnail.isNull())
+        return thumbnail;
     const QString type = ShellServices::typeNameOfName(entry.name);
     auto found = m_icons.constFind(type);
     if (found == m_icons.constEnd())

@@ -3,6 +3,11 @@
 #include "widgets/shellentry.h"
 #include "widgets/wildcardmasks.h"
 
+namespace lumetra {
+class FileTypeTable;
+}
+class ShellThumbnails;
+
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -32,6 +37,14 @@ public:
     // Reads the folder again; the old rows stay until the new ones are ready.
     void refresh();
 
+    // Pictures show thumbnails fitting a square of that many device pixels drawn at `ratio`,
+    // which pictures are and how they decode told by the table; 0 pixels shows type icons.
+    void setFileTypeTable(const lumetra::FileTypeTable& table);
+    void setThumbnailSize(int pixels, qreal ratio);
+    // The rows on screen, whose thumbnails come first.
+    void setVisibleRows(int first, int last);
+    bool isMakingThumbnails() const;
+
     QString name(int row) const { return m_entries.at(row).name; }
     QString path(int row) const;
     bool isFolder(int row) const { return m_entries.at(row).isFolder; }
@@ -48,6 +61,8 @@ public:
 signals:
     // The folder has been read (after a new folder, a filter change or a refresh).
     void fillComplete(int itemCount);
+    // Every thumbnail of the rows listed has been made or found missing.
+    void thumbnailsIdle();
 
 private:
     void start(bool fill);
@@ -56,6 +71,7 @@ private:
     void discard(QList<ShellEntry> entries, QHash<QString, int> rows);
     void scheduleRefresh();
     QIcon iconOf(const ShellEntry& entry) const;
+    void thumbnailChanged(const QString& name);
 
     QList<ShellEntry> m_entries;
     // Built by the reader as well: finding the selection again in 100,000 new rows would
@@ -79,5 +95,8 @@ private:
     QTimer m_refreshTimer;
     QIcon m_folderIcon;
     mutable QHash<QString, QIcon> m_icons; // by type name
+    ShellThumbnails* m_thumbnails;
+    int m_firstVisible = -1;
+    int m_lastVisible = -1;
     QThreadPool m_pool;
 };
