@@ -1,6 +1,5 @@
 #include "app/form1.h"
 
-#include "app/fullscreen.h"
 #include "app/statuspanels.h"
 #include "viewers/archive/archivepanel.h"
 #include "viewers/exe/exereportpanel.h"

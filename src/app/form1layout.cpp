@@ -21,31 +21,21 @@ void arrange(QSplitter* splitter, std::initializer_list<QWidget*> widgets) {
         splitter->insertWidget(index++, widget);
 }
 
-// Gives the first block its size and the rest of the splitter to the block that follows; the
-// block that fills keeps the extra space when the window grows.
-void sizeFirst(QSplitter* splitter, int first) {
-    const QList<int> sizes = splitter->sizes();
+// Gives the block at index sized (0 or 1) its size and the rest of the splitter to the other
+// block, which keeps the extra space when the window grows.
+void sizeBlock(QSplitter* splitter, int sized, int size) {
     int total = 0;
-    for (int size : sizes)
-        total += size;
-    if (total <= first)
-        total = first + 1000;
-    splitter->setSizes({first, total - first});
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-}
-
-// The same with the filling block first and the sized one after it.
-void sizeLast(QSplitter* splitter, int last) {
-    const QList<int> sizes = splitter->sizes();
-    int total = 0;
-    for (int size : sizes)
-        total += size;
-    if (total <= last)
-        total = last + 1000;
-    splitter->setSizes({total - last, last});
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
+    for (int part : splitter->sizes())
+        total += part;
+    if (total <= size)
+        total = size + 1000;
+    const int filling = 1 - sized;
+    QList<int> sizes(2);
+    sizes[sized] = size;
+    sizes[filling] = total - size;
+    splitter->setSizes(sizes);
+    splitter->setStretchFactor(sized, 0);
+    splitter->setStretchFactor(filling, 1);
 }
 
 } // namespace
@@ -68,23 +58,23 @@ void TForm1::SetLayout(int n) {
         arrange(Splitter2, {tree, PanelRightTop});
         PanelRightTop->show();
         tree->show();
-        sizeFirst(Splitter2, TreeHeight);
-        sizeFirst(Splitter1, side);
+        sizeBlock(Splitter2, 0, TreeHeight);
+        sizeBlock(Splitter1, 0, side);
         break;
     case 2:
         arrange(Splitter1, {PanelLeft, PanelRight});
         tree->show();
         PanelLeft->show();
-        sizeFirst(Splitter1, side);
+        sizeBlock(Splitter1, 0, side);
         Splitter3->setOrientation(Qt::Vertical);
         arrange(Splitter3, {PanelRightTop, pcontent});
         PanelRightTop->show();
-        sizeFirst(Splitter3, FileListsHeight);
+        sizeBlock(Splitter3, 0, FileListsHeight);
         break;
     case 3:
         arrange(Splitter1, {PanelLeft, PanelRight});
         PanelLeft->show();
-        sizeFirst(Splitter1, side);
+        sizeBlock(Splitter1, 0, side);
         arrange(Splitter2, {tree, PanelRightTop});
         PanelRightTop->show();
         tree->hide();
@@ -95,7 +85,7 @@ void TForm1::SetLayout(int n) {
         Splitter3->setOrientation(Qt::Vertical);
         arrange(Splitter3, {PanelRightTop, pcontent});
         PanelRightTop->show();
-        sizeFirst(Splitter3, FileListsHeight);
+        sizeBlock(Splitter3, 0, FileListsHeight);
         break;
     case 5:
         arrange(Splitter1, {PanelLeft, PanelRight});
@@ -105,21 +95,21 @@ void TForm1::SetLayout(int n) {
     case 6:
         arrange(Splitter1, {PanelLeft, PanelRight});
         PanelLeft->show();
-        sizeFirst(Splitter1, side);
+        sizeBlock(Splitter1, 0, side);
         Splitter3->setOrientation(Qt::Horizontal);
         arrange(Splitter3, {PanelRightTop, pcontent});
         PanelRightTop->show();
-        sizeFirst(Splitter3, FileListsWidth);
+        sizeBlock(Splitter3, 0, FileListsWidth);
         tree->show();
         break;
     case 7:
         arrange(Splitter1, {PanelRight, PanelLeft});
-        sizeLast(Splitter1, side);
+        sizeBlock(Splitter1, 1, side);
         PanelLeft->show();
         arrange(Splitter2, {tree, PanelRightTop});
         PanelRightTop->show();
         tree->show();
-        sizeFirst(Splitter2, TreeHeight);
+        sizeBlock(Splitter2, 0, TreeHeight);
         break;
     }
     menuL[n - 1]->setChecked(true);
