@@ -30,6 +30,17 @@ std::int64_t modifiedTime(const fs::path& path) {
     return ::lstat(path.c_str(), &status) == 0 ? status.st_mtime : -1;
 }
 
+// The time stamp the file system gives a new file now. Its clock is coarser than
+// time() and lags it, so it can still show the previous second: the earliest
+// stamp an extracted file may carry.
+std::int64_t fileSystemNow(const fs::path& folder) {
+    const fs::path probe = folder / ".clock-probe";
+    std::ofstream(probe).put('x');
+    const std::int64_t now = modifiedTime(probe);
+    fs::remove(probe);
+    return now;
+}
+
 // What the events reported.
 struct Recorder {
     std::vector<int> progress;
@@ -577,7 +588,7 @@ TEST_F(ArchiveExtractTest, DateAttributes) {
         fs::remove_all(target());
         ExtractOptions options;
         options.dateAttribute = c.date;
-        const std::int64_t before = std::time(nullptr);
+        const std::int64_t before = fileSystemNow(path());
         ASSERT_FALSE(extract("dates.tar", options).error);
         const std::int64_t after = std::time(nullptr);
         const std::int64_t past = modifiedTime(target() / "a.txt");
