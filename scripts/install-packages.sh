@@ -9,7 +9,7 @@ packages=(
     libgtest-dev
     imagemagick libopenjp2-tools libtiff-tools poppler-utils python3-pil openjph-tools netpbm
     gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 python3-pefile
-    zip unzip p7zip-full sharutils libarchive-tools arj unar gcab python3
+    zip unzip p7zip-full sharutils libarchive-tools arj unar gcab python3 bzip2 xz-utils
     xvfb xauth
 )
 

@@ -5,6 +5,7 @@
 #include "cli/hexdumpcommand.h"
 #include "cli/picturesprogram.h"
 #include "cli/psdcommand.h"
+#include "cli/searchcommand.h"
 #include "cli/textcommand.h"
 
 #include <iostream>
@@ -46,6 +47,14 @@ Commands:
                   --password-stdin reads the password from the first line of standard
                   input; --password P is for scripts that cannot, as a password among the
                   arguments is visible to other users in the process list
+  search FOLDER [--no-sub] [--no-name] [--body] [--case] [--or] [--type T]... [KEYWORD]...
+                  print the files below FOLDER that the search dialog finds, one full path
+                  a line, sorted by their bytes: of the types T (extensions without the
+                  dot; any type when none is given), holding the keywords in their names
+                  (unless --no-name) or in their contents (with --body), every keyword or
+                  with --or any one, case-insensitively unless --case; without keywords
+                  every file of the types. --no-sub leaves out the subfolders. At most five
+                  keywords and five types; after -- every argument is a keyword
   --help          show this help
 
 The file-type table is read from ini/filetypes.txt and the code page for text that is not
@@ -74,6 +83,8 @@ int main(int argc, char* argv[]) {
         return runPsdCommand(rest);
     if (arguments[0] == "exe-report")
         return runExeReportCommand(rest);
+    if (arguments[0] == "search")
+        return runSearchCommand(executableDirectory(argv[0]), rest);
     if (arguments[0] == "archive-list" || arguments[0] == "archive-extract")
         return runCommandModule(argv[0], "lumetra-cli-archive.so", arguments);
     std::cerr << "lumetra-cli: unknown command \"" << arguments[0] << "\"\n" << Usage;

@@ -1,7 +1,5 @@
-#include "core/archive/archiveextractor.h"
+#include "archiveextractfixture.h"
 #include "core/archive/archivelisting.h"
-#include "referencedecoder.h"
-#include "tempfolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,58 +39,7 @@ std::int64_t fileSystemNow(const fs::path& folder) {
     return now;
 }
 
-// What the events reported.
-struct Recorder {
-    std::vector<int> progress;
-    std::vector<std::string> done;
-    std::map<std::string, std::string> errors;
-    std::vector<std::string> crcFailed;
-
-    ExtractEvents events() {
-        ExtractEvents events;
-        events.progress = [this](int percent) { progress.push_back(percent); };
-        events.entryDone = [this](const std::string& entry, bool crc, const std::string& error) {
-            done.push_back(entry);
-            if (!error.empty()) {
-                errors[entry] = error;
-            }
-            if (crc) {
-                crcFailed.push_back(entry);
-            }
-        };
-        return events;
-    }
-};
-
-class ArchiveExtractTest : public testing::Test {
-protected:
-    void SetUp() override {
-        m_folder.put("a.txt", "hello\n");
-        fs::create_directory(m_folder.path() / "docs");
-        m_folder.put("docs/readme.txt", "read me\n");
-        m_folder.put("locked.txt", "plain\n");
-        ASSERT_TRUE(runIn(path(), "touch -d '2021-03-04 05:06:07 UTC' a.txt docs/readme.txt"));
-    }
-    fs::path path() const { return m_folder.path(); }
-    fs::path target() const { return m_folder.path() / "out"; }
-
-    ExtractResult extract(const std::string& archive, ExtractOptions options = {},
-                          const ExtractEvents& events = {}) {
-        if (options.targetFolder.empty()) {
-            options.targetFolder = target();
-        }
-        return extractArchive(path() / archive, options, events);
-    }
-
-    // Runs a python3 script that writes a hostile archive.
-    void python(const std::string& script) {
-        m_folder.put("make.py", script);
-        ASSERT_TRUE(runIn(path(), "python3 make.py"));
-    }
-
-    TempFolder m_folder;
-};
-
+using ArchiveExtractTest = ArchiveExtractFixture;
 struct Kind {
     std::string archive;
     std::string command;
@@ -120,7 +67,7 @@ TEST_F(ArchiveExtractTest, MemberByPathAndWithoutStoredFolders) {
         ExtractOptions options;
         options.targetFolder = member;
         options.members = {"docs/readme.txt"};
-        Recorder recorder;
+        ExtractRecorder recorder;
         ExtractResult result = extract(kind.archive, options, recorder.events());
         ASSERT_FALSE(result.error) << result.error->message;
         EXPECT_EQ(result.extracted, 1);
@@ -251,7 +198,7 @@ TEST_F(ArchiveExtractTest, ZipSlipNamesAreRefused) {
         fs::remove_all(target());
         ExtractOptions options;
         options.useStoredDirs = storedDirs;
-        Recorder recorder;
+        ExtractRecorder recorder;
         const ExtractResult result = extract("slip.zip", options, recorder.events());
         EXPECT_EQ(result.refused,
                   (std::vector<std::string>{"../evil.txt", absolute, "docs/../../deep.txt"}));
@@ -352,10 +299,11 @@ TEST_F(ArchiveExtractTest, WrongThenRightPassword) {
         {"aes.zip", "7z a -tzip -mem=AES256 -psecret aes.zip a.txt docs", "7z"},
         {"crypt.7z", "7z a -psecret crypt.7z a.txt docs", "7z"},
         {"names.7z", "7z a -psecret -mhe=on names.7z a.txt docs", "7z"},
+        {"crypt.arj", "arj a -y -gsecret crypt.arj a.txt docs/readme.txt", "arj"},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.archive);
-        if (!haveCommand(kind.tool)) {
+        if (!haveCommand(kind.tool) || (kind.tool == "arj" && !haveCommand("unar"))) {
             std::cout << "[ SKIPPED  ] " << kind.archive << ": tools missing\n";
             continue;
         }
@@ -396,22 +344,39 @@ TEST_F(ArchiveExtractTest, WrongThenRightPassword) {
     }
 }
 
-// Sets PATH for the scope of a test and puts the old one back.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& path) {
-        if (const char* old = std::getenv("PATH")) {
-            m_saved = old;
+// An answer that never changes (a wrong password typed again) ends the attempts: the
+// encrypted entries fail, nothing loops.
+TEST_F(ArchiveExtractTest, TheSameWrongPasswordAgainEndsTheAttempts) {
+    const std::vector<Kind> kinds = {
+        {"crypt.zip", "zip -q -e -P secret crypt.zip a.txt && zip -q crypt.zip locked.txt", "zip"},
+        {"crypt.7z", "7z a -psecret crypt.7z a.txt && 7z a crypt.7z locked.txt", "7z"},
+        {"crypt.arj", "arj a -y -gsecret crypt.arj a.txt && arj a -y crypt.arj locked.txt", "arj"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.archive);
+        if (!haveCommand(kind.tool) || (kind.tool == "arj" && !haveCommand("unar"))) {
+            std::cout << "[ SKIPPED  ] " << kind.archive << ": tools missing\n";
+            continue;
         }
-        setenv("PATH", path.c_str(), 1);
+        ASSERT_TRUE(runIn(path(), kind.command));
+        fs::remove_all(target());
+        int asks = 0;
+        ExtractRecorder recorder;
+        ExtractEvents events = recorder.events();
+        events.password = [&](const std::string&) -> std::optional<std::string> {
+            ++asks;
+            return "wrong";
+        };
+        const ExtractResult result = extract(kind.archive, {}, events);
+        EXPECT_FALSE(result.error) << result.error->message;
+        EXPECT_EQ(asks, 2);
+        EXPECT_EQ(result.failed, 1);
+        EXPECT_EQ(readFile(target() / "locked.txt"), "plain\n");
+        EXPECT_FALSE(fs::exists(target() / "a.txt"));
+        EXPECT_NE(recorder.errors["a.txt"].find("Wrong password"), std::string::npos)
+            << recorder.errors["a.txt"];
     }
-    ~ScopedPath() { m_saved ? setenv("PATH", m_saved->c_str(), 1) : unsetenv("PATH"); }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-private:
-    std::optional<std::string> m_saved;
-};
+}
 
 // Other local users can read a process's arguments and environment: the password must reach the
 // tools through neither. Wrappers log what each tool was started with, then run the real one.
@@ -422,6 +387,12 @@ TEST_F(ArchiveExtractTest, PasswordNeverInChildArgumentsOrEnvironment) {
     const std::string password = "Sesame-4711";
     ASSERT_TRUE(runIn(path(), "7z a -p" + password + " crypt.7z a.txt docs && 7z a -p" + password +
                                   " -mhe=on names.7z a.txt docs"));
+    std::vector<std::string> archives = {"crypt.7z", "names.7z"};
+    const bool unar = haveCommand("arj") && haveCommand("unar");
+    if (unar) {
+        ASSERT_TRUE(runIn(path(), "arj a -y -g" + password + " crypt.arj a.txt docs/readme.txt"));
+        archives.push_back("crypt.arj");
+    }
     const fs::path bin = path() / "bin";
     const fs::path log = path() / "children.log";
     fs::create_directory(bin);
@@ -437,7 +408,7 @@ TEST_F(ArchiveExtractTest, PasswordNeverInChildArgumentsOrEnvironment) {
     }
     const ScopedPath scoped(bin.string() + ":" + std::getenv("PATH"));
 
-    for (const std::string archive : {"crypt.7z", "names.7z"}) {
+    for (const std::string& archive : archives) {
         SCOPED_TRACE(archive);
         ExtractEvents events;
         int asks = 0;
@@ -455,58 +426,57 @@ TEST_F(ArchiveExtractTest, PasswordNeverInChildArgumentsOrEnvironment) {
         EXPECT_EQ(readFile(options.targetFolder / "docs/readme.txt"), "read me\n");
     }
     const std::string started = readFile(log);
-    // The wrapper did see 7z extract, so the absence below means something.
+    // The wrappers did see 7z and unar extract, so the absence below means something.
     EXPECT_NE(started.find("/7z\nx\n"), std::string::npos) << started;
+    if (unar) {
+        EXPECT_NE(started.find("/unar\n"), std::string::npos) << started;
+    }
     EXPECT_EQ(started.find(password), std::string::npos) << started;
 }
 
-// unar would need the password in its arguments: encrypted ARJ entries fail without asking,
-// the others are extracted.
-TEST_F(ArchiveExtractTest, EncryptedEntriesOfUnarFormatsFail) {
-    if (!haveCommand("arj") || !haveCommand("unar") || !haveCommand("lsar")) {
-        GTEST_SKIP() << "arj, lsar and unar are needed";
-    }
-    ASSERT_TRUE(
-        runIn(path(), "arj a -y -gsecret mixed.arj a.txt && arj a -y mixed.arj locked.txt"));
-    int asks = 0;
-    Recorder recorder;
-    ExtractEvents events = recorder.events();
-    events.password = [&](const std::string&) -> std::optional<std::string> {
-        ++asks;
-        return "secret";
-    };
-    const ExtractResult result = extract("mixed.arj", {}, events);
-    EXPECT_FALSE(result.error);
-    EXPECT_EQ(asks, 0);
-    EXPECT_EQ(result.failed, 1);
-    EXPECT_EQ(result.extracted, 1);
-    EXPECT_EQ(recorder.errors["a.txt"],
-              "Encrypted ARJ archives cannot be extracted by this version.");
-    EXPECT_FALSE(fs::exists(target() / "a.txt"));
-    EXPECT_EQ(readFile(target() / "locked.txt"), "plain\n");
-}
-
+// Cancelling the password question fails the encrypted entries alone, whoever decrypts them:
+// libarchive (zip) asks again for the next entry, unar (ARJ) takes the cancel for all of them,
+// also those it unpacks in a later run.
 TEST_F(ArchiveExtractTest, CancelledPasswordFailsOnlyEncryptedEntries) {
-    if (!haveCommand("zip")) {
-        GTEST_SKIP() << "zip is not installed";
-    }
-    ASSERT_TRUE(
-        runIn(path(), "zip -q -e -P secret crypt.zip a.txt && zip -q crypt.zip locked.txt"));
-    int asks = 0;
-    Recorder recorder;
-    ExtractEvents events = recorder.events();
-    events.password = [&](const std::string&) -> std::optional<std::string> {
-        ++asks;
-        return std::nullopt;
+    const struct {
+        Kind kind;
+        int asks;
+    } cases[] = {
+        {{"crypt.zip",
+          "zip -q -e -P secret crypt.zip a.txt docs/readme.txt && zip -q crypt.zip locked.txt",
+          "zip"},
+         2},
+        {{"crypt.arj",
+          "arj a -y -gsecret crypt.arj a.txt docs/readme.txt && arj a -y crypt.arj locked.txt",
+          "arj"},
+         1},
     };
-    const ExtractResult result = extract("crypt.zip", {}, events);
-    EXPECT_FALSE(result.error);
-    EXPECT_EQ(asks, 1);
-    EXPECT_EQ(result.failed, 1);
-    EXPECT_EQ(result.extracted, 1);
-    EXPECT_EQ(recorder.errors.count("a.txt"), 1u);
-    EXPECT_FALSE(fs::exists(target() / "a.txt"));
-    EXPECT_EQ(readFile(target() / "locked.txt"), "plain\n");
+    for (const auto& [kind, expectedAsks] : cases) {
+        SCOPED_TRACE(kind.archive);
+        if (!haveCommand(kind.tool) || (kind.tool == "arj" && !haveCommand("unar"))) {
+            std::cout << "[ SKIPPED  ] " << kind.archive << ": tools missing\n";
+            continue;
+        }
+        ASSERT_TRUE(runIn(path(), kind.command));
+        fs::remove_all(target());
+        int asks = 0;
+        ExtractRecorder recorder;
+        ExtractEvents events = recorder.events();
+        events.password = [&](const std::string&) -> std::optional<std::string> {
+            ++asks;
+            return std::nullopt;
+        };
+        const ExtractResult result = extract(kind.archive, {}, events);
+        EXPECT_FALSE(result.error);
+        EXPECT_EQ(asks, expectedAsks);
+        EXPECT_EQ(result.failed, 2);
+        EXPECT_EQ(result.extracted, 1);
+        for (const std::string entry : {"a.txt", "docs/readme.txt"}) {
+            EXPECT_EQ(recorder.errors[entry], "No password given.") << entry;
+            EXPECT_FALSE(fs::exists(target() / entry)) << entry;
+        }
+        EXPECT_EQ(readFile(target() / "locked.txt"), "plain\n");
+    }
 }
 
 TEST_F(ArchiveExtractTest, FlippedByteFailsTheCrc) {
@@ -519,7 +489,7 @@ TEST_F(ArchiveExtractTest, FlippedByteFailsTheCrc) {
     ASSERT_NE(data, std::string::npos);
     bytes[data] ^= 0x01;
     m_folder.put("flip.zip", bytes);
-    Recorder recorder;
+    ExtractRecorder recorder;
     const ExtractResult result = extract("flip.zip", {}, recorder.events());
     EXPECT_EQ(recorder.crcFailed, std::vector<std::string>{"a.txt"});
     EXPECT_EQ(result.failed, 1);
@@ -543,7 +513,7 @@ TEST_F(ArchiveExtractTest, ProgressRisesToOneHundred) {
     for (const char* archive : {"big.zip", "big.tgz"}) {
         SCOPED_TRACE(archive);
         fs::remove_all(target());
-        Recorder recorder;
+        ExtractRecorder recorder;
         const ExtractResult result = extract(archive, {}, recorder.events());
         ASSERT_FALSE(result.error);
         EXPECT_EQ(result.extracted, 12);
@@ -559,7 +529,7 @@ TEST_F(ArchiveExtractTest, CancellingStopsBetweenEntries) {
         GTEST_SKIP() << "tar is not installed";
     }
     ASSERT_TRUE(runIn(path(), "tar cf pack.tar a.txt docs locked.txt"));
-    Recorder recorder;
+    ExtractRecorder recorder;
     ExtractEvents events = recorder.events();
     events.cancelled = [&] { return !recorder.done.empty(); };
     const ExtractResult result = extract("pack.tar", {}, events);
@@ -687,11 +657,11 @@ TEST_F(ArchiveExtractTest, UnsupportedAndMissingArchives) {
     for (const ArchiveType type :
          {ArchiveType::Zip, ArchiveType::ZipExe, ArchiveType::Jar, ArchiveType::Rar,
           ArchiveType::Cab, ArchiveType::Lzh, ArchiveType::Tar, ArchiveType::TarGZip,
-          ArchiveType::GZip, ArchiveType::Uue, ArchiveType::SevenZip}) {
+          ArchiveType::GZip, ArchiveType::Uue, ArchiveType::SevenZip, ArchiveType::Other}) {
         EXPECT_TRUE(canExtract(type)) << archiveTypeName(type);
     }
-    for (const ArchiveType type : {ArchiveType::Ace, ArchiveType::AceExe, ArchiveType::Bh,
-                                   ArchiveType::Other, ArchiveType::Unknown}) {
+    for (const ArchiveType type :
+         {ArchiveType::Ace, ArchiveType::AceExe, ArchiveType::Bh, ArchiveType::Unknown}) {
         EXPECT_FALSE(canExtract(type)) << archiveTypeName(type);
     }
     EXPECT_EQ(canExtract(ArchiveType::Arj), haveCommand("unar") && haveCommand("lsar"));

@@ -321,7 +321,7 @@ TEST_F(ArchiveListingTest, TruncatedZipKeepsEntriesBeforeTheDamage) {
     EXPECT_EQ(listing.entries[0].unpackedSize, 4000u);
 }
 
-TEST_F(ArchiveListingTest, TarGzAnd7zThroughLibarchive) {
+TEST_F(ArchiveListingTest, TarGzThroughLibarchiveAnd7zThrough7z) {
     if (!haveCommand("tar") || !haveCommand("7z")) {
         GTEST_SKIP() << "tar and 7z are needed";
     }
@@ -353,7 +353,8 @@ TEST_F(ArchiveListingTest, TarGzAnd7zThroughLibarchive) {
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->unpackedSize, 3000u);
     EXPECT_EQ(inside->modified, FixtureTime);
-    EXPECT_EQ(inside->method, "7-Zip");
+    // 7z names the method; libarchive only the format.
+    EXPECT_EQ(inside->method.substr(0, 5), "LZMA2");
 }
 
 TEST_F(ArchiveListingTest, SingleFileFormats) {

@@ -76,6 +76,45 @@ TEST(UuDecode, AlphabetsAndLineEnds) {
     }
 }
 
+// Mail headers and text may come before the begin line, far more than the first block read.
+TEST(UuDecode, ABeginLineFarIntoTheFileIsFound) {
+    const std::string block = "begin 644 cat.txt\n#0V%T\n`\nend\n";
+    const std::string line = "X-Mailer-Note: a long header line that only fills the mail up\n";
+    const std::size_t head = (1 << 20) + 64 * 1024; // what identification reads at first
+    const struct {
+        const char* what;
+        std::size_t prefix;
+        bool encoded;
+    } cases[] = {{"at the start", 0, true},
+                 {"past 64 KiB", 70 * 1024, true},
+                 {"across the first block's end", head - 10, true},
+                 {"a few blocks in", 3 * (1 << 20) + 17, true},
+                 {"text alone", 3 * (1 << 20) + 17, false}};
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        while (text.size() + line.size() <= c.prefix) {
+            text += line;
+        }
+        text += std::string(c.prefix - text.size(), 'x') + "\n";
+        if (c.encoded) {
+            text += block;
+        }
+        const fs::path file = folder.put("mail.uue", text);
+        EXPECT_EQ(identifyArchive(file), c.encoded ? ArchiveType::Uue : ArchiveType::Unknown);
+        const ArchiveListing listing = listArchive(file);
+        if (c.encoded) {
+            ASSERT_EQ(listing.entries.size(), 1u);
+            EXPECT_EQ(listing.entries[0].path, "cat.txt");
+            EXPECT_EQ(listing.entries[0].offset, text.size() - block.size());
+            EXPECT_EQ(uuEncodedName(file), "cat.txt");
+        } else {
+            EXPECT_TRUE(listing.entries.empty());
+        }
+    }
+}
+
 TEST(UuDecode, NamesAreMadeSafe) {
     TempFolder folder;
     const fs::path out = folder.path() / "out";

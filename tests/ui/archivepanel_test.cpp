@@ -1,14 +1,19 @@
 #include "app/statuspanels.h"
+#include "core/archive/archiveentry.h"
 #include "tests/ui/mainwindowfixture.h"
+#include "viewers/archive/archivelistingjob.h"
 #include "viewers/archive/archivepanel.h"
 #include "viewers/archive/archiverow.h"
 #include "viewers/archive/extractdialog.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <cstdlib>
 
@@ -30,6 +35,8 @@ protected:
         dialogs.message = [this](const QString& text, const QString&) { m_messages << text; };
         dialogs.question = [this](const QString& text) {
             m_questions << text;
+            if (m_onQuestion)
+                m_onQuestion();
             return m_questionAnswer;
         };
         dialogs.password = [this](const QString&, const QString&) -> std::optional<QString> {
@@ -100,6 +107,7 @@ protected:
     bool m_dontAskAgain = false;
     lumetra::OverwriteAnswer m_overwriteAnswer = lumetra::OverwriteAnswer::Yes;
     QStringList m_questions;
+    std::function<void()> m_onQuestion;
     QStringList m_overwriteQuestions;
     QStringList m_passwords;
     int m_passwordQuestions = 0;
@@ -213,7 +221,7 @@ TEST_F(ArchivePanelTest, EntriesThatClimbOutOfTheTargetAreRefused) {
     EXPECT_FALSE(QFile::exists(files() + "/evil.txt"));
     EXPECT_TRUE(QFile::exists(files() + "/out/ok.txt"));
     ASSERT_FALSE(m_messages.isEmpty());
-    EXPECT_TRUE(m_messages.last().contains("evil.txt"));
+    EXPECT_TRUE(m_messages.first().contains("evil.txt"));
 }
 
 TEST_F(ArchivePanelTest, AnAceArchiveCannotBeExtracted) {
@@ -239,6 +247,168 @@ TEST_F(ArchivePanelTest, AUuEncodedArchiveIsDecodedAndListedBelow) {
         << m_messages.join(',').toStdString();
     EXPECT_EQ(m_questions, QStringList{"Decode archive to a temp folder and open it?"});
     EXPECT_EQ(column(panel, ArchiveRow::Filename), (QStringList{"pack.zip", "a.txt", "z.txt"}));
+}
+
+// PATH for the scope of a test; listings look their programs up when they run them.
+class ScopedPath {
+public:
+    explicit ScopedPath(const QByteArray& path) : m_previous(qgetenv("PATH")) {
+        qputenv("PATH", path);
+    }
+    ~ScopedPath() { qputenv("PATH", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
+
+// ACE is listed by lsar alone; this is enough of a header to be taken for one.
+QByteArray aceBytes() {
+    QByteArray ace("\x00\x00\x1f\x00\x00\x00\x00**ACE**", 14);
+    return ace + QByteArray(40, '\0');
+}
+
+// Two-digit years in the cells put 1999 after 2005; rows sort by the entries' times.
+TEST(ArchiveRowDates, SortByTimeAcross2000) {
+    const auto row = [](const char* time) {
+        lumetra::ArchiveEntry entry;
+        entry.name = time;
+        if (*time)
+            entry.modified = QDateTime::fromString(time, Qt::ISODate).toSecsSinceEpoch();
+        return ArchiveRow(entry, {});
+    };
+    const struct {
+        const char* first;
+        const char* second;
+        int order;
+    } cases[] = {{"1999-12-31T23:59:00", "2000-01-01T00:01:00", -1},
+                 {"2005-06-01T12:00:00", "1999-06-01T12:00:00", 1},
+                 {"2000-01-01T08:00:00", "2005-01-01T08:00:00", -1},
+                 {"2000-01-01T08:00:00", "2000-01-01T09:00:00", -1},
+                 {"2005-06-01T12:00:00", "2005-06-01T12:00:00", 0},
+                 {"", "1999-06-01T12:00:00", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        EXPECT_EQ(CompareArchiveRows(row(c.first), row(c.second), ArchiveRow::DateTime), c.order);
+        EXPECT_EQ(CompareArchiveRows(row(c.second), row(c.first), ArchiveRow::DateTime), -c.order);
+    }
+}
+
+TEST_F(ArchivePanelTest, TheDateColumnSortsAcross2000) {
+    ASSERT_TRUE(run("touch -d '2005-06-01 12:00' a.txt && touch -d '1999-12-31 23:00' z.txt && "
+                    "touch -d '2000-01-01 01:00' docs/readme.txt && "
+                    "zip ../dates.zip a.txt z.txt docs/readme.txt"));
+    ArchivePanel& panel = show(files() + "/dates.zip");
+    panel.ListView1ColumnClick(ArchiveRow::DateTime);
+    EXPECT_EQ(column(panel, ArchiveRow::Filename), (QStringList{"z.txt", "readme.txt", "a.txt"}));
+    panel.ListView1ColumnClick(ArchiveRow::DateTime);
+    EXPECT_EQ(column(panel, ArchiveRow::Filename), (QStringList{"a.txt", "readme.txt", "z.txt"}));
+}
+
+// Instead of an empty list: why there is nothing, or why the list stops early.
+TEST_F(ArchivePanelTest, ListingFailuresAreShownOnThePanel) {
+    if (!tool("7z") || !tool("tar"))
+        GTEST_SKIP() << "7z and tar make the archives";
+    ASSERT_TRUE(run("7z a -psecret -mhe=on ../hidden.7z a.txt && 7z a ../pack.7z a.txt docs && "
+                    "head -c 150 ../pack.7z > ../cut.7z && "
+                    "tar cf ../pack.tar a.txt z.txt && head -c 5000 ../pack.tar > ../cut.tar && "
+                    "zip ../good.zip z.txt"));
+    const QString ace = makeFile("old.ace", aceBytes());
+    QTemporaryDir emptyBin;
+    const struct {
+        QString file;
+        QString message; // the start of it
+        int rows;
+        bool withoutPrograms;
+    } cases[] = {
+        {files() + "/hidden.7z", lumetra::EncryptedNamesMessage, 0, false},
+        {files() + "/cut.7z", "The archive is damaged", 0, false},
+        {files() + "/cut.tar", "The archive is damaged (Truncated input file", 1, false},
+        {ace, "Listing this archive needs lsar (Debian package unar).", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        std::optional<ScopedPath> path;
+        if (c.withoutPrograms)
+            path.emplace(emptyBin.path().toLocal8Bit());
+        ArchivePanel& panel = show(c.file);
+        EXPECT_EQ(panel.ListView1->topLevelItemCount(), c.rows);
+        EXPECT_TRUE(panel.listingMessage().startsWith(c.message))
+            << panel.listingMessage().toStdString();
+        EXPECT_EQ(panel.listingMessage().endsWith("The entries read before it are listed."),
+                  c.rows > 0);
+        // The next archive shows without the message.
+        show(files() + "/good.zip");
+        EXPECT_TRUE(panel.listingMessage().isEmpty());
+        EXPECT_EQ(panel.ListView1->topLevelItemCount(), 1);
+    }
+}
+
+// A listing that would take a minute (a listing program that sleeps) is stopped as soon as
+// another file is shown, and when the window closes: the listing threads become free.
+TEST_F(ArchivePanelTest, AListingNoLongerShownIsCancelled) {
+    QTemporaryDir bin;
+    QFile lsar(bin.filePath("lsar"));
+    ASSERT_TRUE(lsar.open(QIODevice::WriteOnly));
+    lsar.write("#!/bin/sh\nexec /bin/sleep 60\n");
+    lsar.close();
+    lsar.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(run("zip ../pack.zip z.txt"));
+    const QString ace = makeFile("slow.ace", aceBytes());
+    ScopedPath path(bin.path().toLocal8Bit());
+    QThreadPool& pool = ArchiveListingJob::pool();
+
+    for (const bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow ? "window closed" : "another file shown");
+        TForm1& shown = start();
+        shown.OpenPath(ace);
+        ASSERT_TRUE(shown.PanelZip->isBusy());
+        ASSERT_GT(pool.activeThreadCount(), 0);
+        if (closeWindow) {
+            m_form.reset();
+        } else {
+            shown.OpenPath(files() + "/pack.zip");
+            EXPECT_TRUE(
+                waitFor([&] { return shown.PanelZip->ListView1->topLevelItemCount() == 1; }));
+        }
+        EXPECT_TRUE(waitFor([&] { return pool.activeThreadCount() == 0; }));
+    }
+}
+
+// A UU file whose begin line comes after a long mail header is recognised, and its archive is
+// decoded on a listing thread: with those threads held, the window goes on and waits for it.
+TEST_F(ArchivePanelTest, AUuArchiveAfterALongMailHeaderIsDecodedOffTheWindowThread) {
+    if (!tool("uuencode"))
+        GTEST_SKIP() << "uuencode makes the file";
+    ASSERT_TRUE(run("zip -r ../pack.zip a.txt z.txt && cd .. && ((yes 'X-Header: mail text' | "
+                    "head -c 200000; echo; uuencode pack.zip pack.zip) > mail.uue)"));
+    QThreadPool& pool = ArchiveListingJob::pool();
+    QSemaphore hold;
+    const int threads = pool.maxThreadCount();
+    struct Release {
+        QSemaphore& hold;
+        int threads;
+        ~Release() { hold.release(threads); }
+    } release{hold, threads};
+    m_onQuestion = [&] {
+        for (int i = 0; i < threads; ++i)
+            pool.start([&hold] { hold.acquire(); });
+    };
+    TForm1& form = start();
+    form.OpenPath(files() + "/mail.uue");
+    ArchivePanel& panel = *form.PanelZip;
+    ASSERT_TRUE(waitFor([&] { return !m_questions.isEmpty(); }))
+        << column(panel, ArchiveRow::Filename).join(',').toStdString() << " | "
+        << panel.listingMessage().toStdString() << " | " << m_messages.join(',').toStdString();
+    EXPECT_EQ(m_questions, QStringList{"Decode archive to a temp folder and open it?"});
+    EXPECT_TRUE(panel.isBusy());
+    EXPECT_FALSE(panel.Panel3->isHidden());
+    EXPECT_EQ(column(panel, ArchiveRow::Filename), QStringList{"pack.zip"});
+    hold.release(threads);
+    release.threads = 0;
+    ASSERT_TRUE(
+        waitFor([&] { return !panel.isBusy() && panel.ListView1->topLevelItemCount() == 3; }));
+    EXPECT_EQ(column(panel, ArchiveRow::Filename), (QStringList{"pack.zip", "a.txt", "z.txt"}));
+    EXPECT_TRUE(panel.Panel3->isHidden());
 }
 
 } // namespace

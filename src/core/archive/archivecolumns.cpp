@@ -53,9 +53,12 @@ std::array<std::string, 13> archiveRowCells(const ArchiveEntry& entry) {
         return value ? std::to_string(*value) : std::string();
     };
     std::string crc;
+    char hex[9];
     if (entry.crc32) {
-        char hex[9];
         std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(*entry.crc32));
+        crc = hex;
+    } else if (entry.crc16) {
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(*entry.crc16));
         crc = hex;
     }
     return {entry.name,

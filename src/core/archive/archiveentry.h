@@ -23,6 +23,8 @@ struct ArchiveEntry {
     std::string path;   // full name in the archive, '/' separators; folders end in '/'
     std::string name;   // without its folder
     std::string folder; // its folder, ending in '/', empty at the top
+    // Formats that compress several entries as one block (solid 7-Zip, CAB folders) store the
+    // block's packed size only; each entry shows its share, in proportion to its size.
     std::optional<std::uint64_t> packedSize;
     std::optional<std::uint64_t> unpackedSize;
     std::optional<std::int64_t> modified; // seconds since the epoch, UTC
@@ -32,17 +34,24 @@ struct ArchiveEntry {
     std::optional<std::uint32_t> attributes;
     std::string attributeText; // dosAttributeText(attributes), empty when attributes is
     std::optional<std::uint32_t> crc32;
+    std::optional<std::uint16_t> crc16; // LHA stores a CRC-16 instead
     // ZIP: the local header's file offset. Tar, cpio, LHA: the header's position in the
-    // (decompressed) stream. UU: the begin line. Formats lsar lists: the data's offset.
+    // (decompressed) stream. RAR: the file header's offset; CAB: the file record's. UU: the
+    // begin line. Formats lsar lists: the data's offset.
     std::optional<std::uint64_t> offset;
     bool encrypted = false;
     std::string comment; // the ZIP entry comment (or what lsar reports)
     // ZIP: the central directory's method ("Stored", "Deflated", "AES", ...). Others: the
     // compression filter libarchive names ("gzip"), else its format name ("7-Zip",
-    // "lha -lh5-", "CAB 1.3 (MSZIP)"); lsar's compression name; "UUEncode" and the like.
+    // "lha -lh5-"); 7z's method ("LZMA2:24k"); RAR's level ("Normal"); CAB's compression
+    // ("MSZIP", "LZX:21"); lsar's compression name; "UUEncode" and the like.
     std::string method;
     bool isDirectory = false;
 };
+
+// The listing error of an archive whose headers are encrypted.
+inline constexpr const char* EncryptedNamesMessage =
+    "The archive's names are encrypted: it cannot be listed without its password.";
 
 struct ArchiveListing {
     ArchiveType type = ArchiveType::Unknown;

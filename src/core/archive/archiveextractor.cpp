@@ -7,11 +7,11 @@
 #include "core/archive/externalextraction.h"
 #include "core/archive/extractionsession.h"
 #include "core/archive/libarchivereader.h"
-#include "core/io/threadworkingfolder.h"
 #include "core/archive/uudecode.h"
 #include "core/archive/zipdirectory.h"
 #include "core/exe/imagefile.h"
 #include "core/io/atomicfile.h"
+#include "core/io/threadworkingfolder.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -21,6 +21,8 @@
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
+#include <unordered_set>
 
 namespace lumetra {
 
@@ -52,6 +54,26 @@ bool mentionsChecksum(std::string_view message) {
     return false;
 }
 
+// libarchive says so only in words: "encrypted", "Encrypted headers", "RAR encryption".
+bool mentionsEncryption(std::string_view message) {
+    return message.find("ncrypt") != std::string_view::npos;
+}
+
+// Full disks and quotas fail every entry after the first: the extraction stops there.
+bool diskIsFull(int code) {
+    return code == ENOSPC || code == EDQUOT;
+}
+
+std::string writeError(archive* writer) {
+    const int code = archive_errno(writer);
+    if (code > 0) {
+        return "Cannot write the file: " + std::generic_category().message(code) + ".";
+    }
+    return libarchiveError(writer, "Cannot write the file.");
+}
+
+const Error DiskFull{ENOSPC, "The disk is full: the extraction stopped."};
+
 struct WriterFree {
     void operator()(archive* writer) const { archive_write_free(writer); }
 };
@@ -60,22 +82,24 @@ struct WriterFree {
 struct PasswordContext {
     ExtractionSession* session = nullptr;
     std::string entry;
-    std::string answer;
-    bool refused = false; // the user cancelled for this entry
+    std::optional<std::string> answer; // the last one given; libarchive asks only when all failed
+    std::string refusal;               // why no more are asked for this entry
 };
 
+// libarchive asks until it gets none: a cancelled question, or the password that just failed
+// given again (an answer that never changes must not loop for ever), ends the entry.
 const char* passphraseCallback(archive*, void* data) {
     auto* context = static_cast<PasswordContext*>(data);
-    if (context->refused) {
+    if (!context->refusal.empty()) {
         return nullptr;
     }
     const auto answer = context->session->askPassword(context->entry);
-    if (!answer) {
-        context->refused = true;
+    if (!answer || answer == context->answer) {
+        context->refusal = answer ? "Wrong password." : "No password given.";
         return nullptr;
     }
-    context->answer = *answer;
-    return context->answer.c_str();
+    context->answer = answer;
+    return context->answer->c_str();
 }
 
 // The unpacked size of the selected zip entries, from the central directory; nullopt when it
@@ -118,8 +142,8 @@ public:
         archive_read_set_passphrase_callback(m_reader, &m_password, passphraseCallback);
         if (archive_read_open_filename(m_reader, m_archive.c_str(), ReadBlockSize) != ARCHIVE_OK) {
             openFailed();
-            if (m_wholeByUnar) {
-                extractExternally(m_session, m_archive, m_type);
+            if (m_namesEncrypted) {
+                extractWithEncryptedNames();
             }
             return;
         }
@@ -136,15 +160,17 @@ public:
                 }
                 m_prefix = real.string() + "/";
             }
-            std::unique_ptr<archive, WriterFree> writer(archive_write_disk_new());
-            m_writer = writer.get();
-            archive_write_disk_set_options(m_writer, diskFlags(inTarget.active()));
+            m_relativeNames = inTarget.active();
+            openWriter();
             entries();
             // Folder times and modes are set on close, still inside the target.
-            archive_write_close(m_writer);
+            m_writer.reset();
         }
-        if (m_wholeByUnar) {
-            extractExternally(m_session, m_archive, m_type);
+        if (m_namesEncrypted) {
+            extractWithEncryptedNames();
+        } else if (m_restByTool && !m_session.stopped()) {
+            // libarchive stopped reading at an encrypted entry it did not see coming.
+            extractExternally(m_session, m_archive, m_type, {}, m_handled);
         } else if (!m_deferred.empty() && !m_session.stopped()) {
             // Encrypted 7-Zip or RAR entries, which libarchive cannot decrypt.
             extractExternally(m_session, m_archive, m_type, m_deferred);
@@ -152,6 +178,40 @@ public:
     }
 
 private:
+    // A fresh writer also after a failed entry, which leaves libarchive's writer failing every
+    // later one.
+    void openWriter() {
+        m_writer.reset(archive_write_disk_new());
+        archive_write_disk_set_options(m_writer.get(), diskFlags(m_relativeNames));
+    }
+
+    // An entry the writer failed: reported with the reason, no piece of it left.
+    void writeFailed(const std::string& path, const std::string& relative, const std::string& error,
+                     bool diskFull) {
+        m_session.target().removeFile(relative);
+        m_session.failed(path, false, error);
+        if (diskFull) {
+            m_session.stop(DiskFull);
+        }
+        openWriter();
+    }
+
+    void defer(const std::string& path) {
+        m_deferred.push_back(path);
+        m_handled.erase(path);
+    }
+
+    // 7z reads such 7-Zip archives with the password on its standard input. lsar cannot list
+    // anything else whose names are encrypted without the password in its arguments.
+    void extractWithEncryptedNames() {
+        if (m_type == ArchiveType::SevenZip) {
+            extractExternally(m_session, m_archive, m_type);
+            return;
+        }
+        m_session.stop(Error{EACCES, "The names in this archive are encrypted. That encryption "
+                                     "cannot be opened here."});
+    }
+
     int diskFlags(bool relativeNames) const {
         // No ARCHIVE_EXTRACT_PERM: modes follow the umask (and lose setuid and setgid anyway).
         int flags = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
@@ -172,8 +232,8 @@ private:
     void openFailed() {
         const std::string message = libarchiveError(m_reader, "The archive cannot be read.");
         // Archives with encrypted names: libarchive cannot even list them.
-        if (message.find("encrypted") != std::string::npos) {
-            m_wholeByUnar = true;
+        if (mentionsEncryption(message)) {
+            m_namesEncrypted = true;
             return;
         }
         m_session.stop(Error{EINVAL, message});
@@ -192,7 +252,7 @@ private:
 
     void entries() {
         for (;;) {
-            if (m_session.cancelled() || m_session.stopped()) {
+            if (m_session.cancelled() || m_session.stopped() || m_restByTool) {
                 return;
             }
             archive_entry* entry = nullptr;
@@ -201,12 +261,21 @@ private:
                 return;
             }
             if (status < ARCHIVE_WARN) {
+                const std::string message = libarchiveError(m_reader, "The archive is damaged.");
                 if (!m_seenEntry) {
                     openFailed();
+                } else if (!decryptsData() && mentionsEncryption(message)) {
+                    // It stopped at encrypted data it cannot read: the tool does the rest.
+                    m_restByTool = true;
                 } else {
-                    m_session.stop(
-                        Error{EINVAL, libarchiveError(m_reader, "The archive is damaged.")});
+                    m_session.stop(Error{EINVAL, message});
                 }
+                return;
+            }
+            if (!m_seenEntry &&
+                (archive_format(m_reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_MTREE) {
+                // An mtree file describes files of this computer rather than holding any.
+                m_session.unsupported();
                 return;
             }
             m_seenEntry = true;
@@ -216,21 +285,23 @@ private:
     }
 
     void extractEntry(archive_entry* entry) {
-        // A gzip file's raw stream has no name of its own: it is named after the file.
-        const std::string path = m_type == ArchiveType::GZip
-                                     ? gzipContentName(m_archive.filename().string())
-                                     : libarchiveEntryPath(entry);
+        // A compressed file's raw stream has no name of its own (libarchive says "data"): it is
+        // named after the file without its suffix.
+        const bool raw = archive_format(m_reader) == ARCHIVE_FORMAT_RAW;
+        const std::string path =
+            raw ? gzipContentName(m_archive.filename().string()) : libarchiveEntryPath(entry);
         const auto type = archive_entry_filetype(entry);
         const bool isDirectory = type == AE_IFDIR;
-        if (!m_session.selected(path)) {
+        if (!m_session.selected(path) && !(raw && m_session.selected(libarchiveEntryPath(entry)))) {
             return;
         }
+        m_handled.insert(path);
         const std::string relative = m_session.destination(path, isDirectory);
         if (relative.empty()) {
             return;
         }
         if (archive_entry_is_data_encrypted(entry) && !decryptsData()) {
-            m_deferred.push_back(path);
+            defer(path);
             return;
         }
         const auto decision = m_session.decide(path, relative, isDirectory, type == AE_IFLNK);
@@ -238,6 +309,12 @@ private:
             if (decision == ExtractionSession::Decision::Skip && !isDirectory && m_totalBytes) {
                 m_doneBytes += static_cast<std::uint64_t>(archive_entry_size(entry));
             }
+            return;
+        }
+        // Made here, so that a file standing where a folder belongs fails the entry instead of
+        // being replaced by libarchive without a question.
+        if (const Status folders = m_session.target().makeFolders(relative, false); !folders) {
+            m_session.failed(path, false, folders.error().message);
             return;
         }
         if (const char* hardlink = archive_entry_hardlink(entry)) {
@@ -259,18 +336,19 @@ private:
             }
         }
         m_password.entry = path;
-        m_password.refused = false;
+        m_password.refusal.clear();
 
-        if (archive_write_header(m_writer, entry) < ARCHIVE_WARN) {
-            m_session.failed(path, false, libarchiveError(m_writer, "Cannot create the file."));
+        if (archive_write_header(m_writer.get(), entry) < ARCHIVE_WARN) {
+            writeFailed(path, relative, libarchiveError(m_writer.get(), "Cannot create the file."),
+                        false);
             return;
         }
         const bool isFile = type == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
         const Copy copy = isFile ? copyData() : Copy{};
-        const int finished = archive_write_finish_entry(m_writer);
-        if (copy.outcome == Outcome::Done && finished < ARCHIVE_WARN) {
-            m_session.failed(path, false, libarchiveError(m_writer, "Cannot write the file."));
-            m_session.target().removeFile(relative);
+        if (archive_write_finish_entry(m_writer.get()) < ARCHIVE_WARN &&
+            copy.outcome == Outcome::Done) {
+            writeFailed(path, relative, writeError(m_writer.get()),
+                        diskIsFull(archive_errno(m_writer.get())));
             return;
         }
         switch (copy.outcome) {
@@ -280,15 +358,20 @@ private:
         case Outcome::Cancelled:
             m_session.target().removeFile(relative);
             return;
+        case Outcome::WriteFailed:
+            writeFailed(path, relative, copy.error, copy.diskFull);
+            return;
         case Outcome::Failed:
         case Outcome::Fatal:
             m_session.target().removeFile(relative);
-            if (!decryptsData() && copy.error.find("encrypted") != std::string::npos) {
-                m_deferred.push_back(path);
+            if (!decryptsData() && mentionsEncryption(copy.error)) {
+                defer(path);
+                // After a fatal error the reader reads nothing more: the tool does the rest.
+                m_restByTool = copy.outcome == Outcome::Fatal;
                 return;
             }
             m_session.failed(path, copy.crcFailed,
-                             m_password.refused ? "No password given." : copy.error);
+                             m_password.refusal.empty() ? copy.error : m_password.refusal);
             if (copy.outcome == Outcome::Fatal) {
                 m_session.stop(Error{EIO, copy.error});
             }
@@ -296,10 +379,12 @@ private:
         }
     }
 
-    enum class Outcome { Done, Failed, Fatal, Cancelled };
+    // Failed and Fatal: reading the entry failed (Fatal: the reader too).
+    enum class Outcome { Done, Failed, Fatal, WriteFailed, Cancelled };
     struct Copy {
         Outcome outcome = Outcome::Done;
         bool crcFailed = false;
+        bool diskFull = false;
         std::string error;
     };
 
@@ -328,9 +413,10 @@ private:
                 }
             }
             if (size > 0) {
-                if (archive_write_data_block(m_writer, block, size, offset) < ARCHIVE_OK) {
-                    copy.outcome = Outcome::Failed;
-                    copy.error = libarchiveError(m_writer, "Cannot write the file.");
+                if (archive_write_data_block(m_writer.get(), block, size, offset) < ARCHIVE_OK) {
+                    copy.outcome = Outcome::WriteFailed;
+                    copy.error = writeError(m_writer.get());
+                    copy.diskFull = diskIsFull(archive_errno(m_writer.get()));
                     return copy;
                 }
                 m_doneBytes += size;
@@ -343,15 +429,18 @@ private:
     const fs::path& m_archive;
     ArchiveType m_type;
     archive* m_reader = nullptr;
-    archive* m_writer = nullptr;
+    std::unique_ptr<archive, WriterFree> m_writer;
+    bool m_relativeNames = false;
     std::string m_prefix;
     PasswordContext m_password;
     std::optional<std::uint64_t> m_totalBytes;
     std::uint64_t m_doneBytes = 0;
     std::uint64_t m_fileSize = 0;
     std::vector<std::string> m_deferred;
+    std::unordered_set<std::string> m_handled; // entries dealt with here, not by a tool
+    bool m_restByTool = false;
     bool m_seenEntry = false;
-    bool m_wholeByUnar = false;
+    bool m_namesEncrypted = false;
 };
 
 void extractUu(ExtractionSession& session, const fs::path& archive) {
@@ -417,6 +506,7 @@ bool canExtract(ArchiveType type) {
     case ArchiveType::TarGZip:
     case ArchiveType::Uue:
     case ArchiveType::SevenZip:
+    case ArchiveType::Other:
         return true;
     case ArchiveType::Arc:
     case ArchiveType::ArcExe:

@@ -41,7 +41,8 @@ struct ExtractEvents {
     // the extraction.
     std::function<OverwriteAnswer(const std::string& path, bool& dontAskAgain)> fileExists;
     // nullopt: the user cancelled, the entry fails and the others go on. Asked again after a
-    // wrong password; a right one is kept for the following entries.
+    // wrong password (the same wrong one given again ends the attempts, as a cancel does); a
+    // right one is kept for the following entries.
     std::function<std::optional<std::string>(const std::string& entry)> password;
     // One call per entry attempted (extracted, failed or refused; not for skipped ones). error
     // is empty on success.
@@ -55,9 +56,12 @@ struct ExtractEvents {
 struct ExtractResult {
     int extracted = 0; // entries written, folders included
     int skipped = 0;   // existing files kept
-    int failed = 0;    // entries that could not be written: damage, wrong password, CRC, disk
+    // Entries that could not be written: damage, wrong password, CRC, a file where a folder
+    // belongs, the disk. Each one is reported through entryDone with its reason.
+    int failed = 0;
     // Entries refused because they could end up outside the target folder: absolute names,
-    // ".." components, paths through a symbolic link. None of them is written.
+    // ".." components, paths through a symbolic link, hard links leaving it, links an external
+    // tool would make. None of them is written.
     std::vector<std::string> refused;
     std::optional<Error> error; // what stopped the extraction early, or could not start it
     bool unsupported = false;   // this type cannot be extracted: nothing was done
@@ -71,9 +75,11 @@ ExtractResult extractArchive(const std::filesystem::path& archive, const Extract
                              const ExtractEvents& events);
 
 // Whether extractArchive can extract the type: ZIP (also self-extracting and JAR), RAR, CAB, LHA
-// and LZH (also self-extracting), TAR, TAR.GZ, gzip, 7-Zip through libarchive; UU files itself;
-// ARC, ARJ and ZOO (also self-extracting) through unar when it is installed. Not BH (no tool
-// reads it on Linux), ACE, Other or Unknown.
+// and LZH (also self-extracting), TAR, TAR.GZ, gzip, 7-Zip and Other (bzip2, xz and the like,
+// their tars, ISO 9660, cpio, ar and .deb, RPM, xar; not mtree, which names files of this
+// computer) through libarchive; UU files itself; ARC, ARJ and ZOO (also self-extracting) through
+// unar when it is installed. Encrypted entries libarchive cannot decrypt go to 7z (7-Zip) or unar
+// (RAR). Not BH (no tool reads it on Linux), ACE or Unknown.
 bool canExtract(ArchiveType type);
 
 } // namespace lumetra

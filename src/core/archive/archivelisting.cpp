@@ -1,8 +1,12 @@
 #include "core/archive/archivelisting.h"
 
 #include "core/archive/bytesource.h"
+#include "core/archive/cabdirectory.h"
 #include "core/archive/externalarchiver.h"
+#include "core/archive/lhaheader.h"
 #include "core/archive/libarchivereader.h"
+#include "core/archive/packedshare.h"
+#include "core/archive/rardirectory.h"
 #include "core/archive/uudecode.h"
 #include "core/archive/zipdirectory.h"
 #include "core/bytes/littleendian.h"
@@ -12,6 +16,7 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -113,24 +118,43 @@ private:
     std::vector<std::uint8_t> m_block;
 };
 
+Error cancelledError() {
+    return Error{ECANCELED, "Listing cancelled."};
+}
+
+// libarchive's own words, after ours: they name the damage but not that it is one. It reads
+// no 7-Zip archive whose headers are encrypted, and says so only in words.
+Error libarchiveFailure(archive* a, ArchiveType type, const char* what) {
+    const std::string detail = libarchiveError(a, "");
+    if (type == ArchiveType::SevenZip && detail.find("encrypted") != std::string::npos) {
+        return Error{EACCES, EncryptedNamesMessage};
+    }
+    return Error{EINVAL, std::string(what) + (detail.empty() ? "." : " (" + detail + ").")};
+}
+
 void listWithLibarchive(const ByteSource& source, ArchiveType type, bool streamingZip,
-                        ArchiveListing& listing, const ArchiveEntrySink& onEntry) {
+                        ArchiveListing& listing, const ArchiveEntrySink& onEntry,
+                        const ListingCancelled& cancelled = {}) {
     ScopedUtf8Locale utf8;
     ArchiveReader reader = newArchiveReader(type, streamingZip);
     archive* a = reader.get();
     SourceStream stream(source);
     if (stream.openIn(a) != ARCHIVE_OK) {
-        listing.error = Error{EINVAL, libarchiveError(a, "The archive cannot be read.")};
+        listing.error = libarchiveFailure(a, type, "The archive cannot be read");
         return;
     }
     for (;;) {
+        if (cancelled && cancelled()) {
+            listing.error = cancelledError();
+            break;
+        }
         archive_entry* header = nullptr;
         const int status = archive_read_next_header(a, &header);
         if (status == ARCHIVE_EOF) {
             break;
         }
         if (status < ARCHIVE_WARN) {
-            listing.error = Error{EINVAL, libarchiveError(a, "The archive is damaged.")};
+            listing.error = libarchiveFailure(a, type, "The archive is damaged");
             break;
         }
         ArchiveEntry entry;
@@ -155,13 +179,21 @@ void listWithLibarchive(const ByteSource& source, ArchiveType type, bool streami
         }
         if (storesInOrder(format)) {
             entry.offset = static_cast<std::uint64_t>(archive_read_header_position(a));
-            if (!filtered && (format & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_LHA) {
+            if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA) {
+                // libarchive keeps an LHA header's packed size and CRC-16 to itself.
+                if (const auto fields = readLhaHeader(source, *entry.offset)) {
+                    entry.packedSize = fields->packedSize;
+                    if (!entry.isDirectory) {
+                        entry.crc16 = fields->crc16;
+                    }
+                }
+            } else if (!filtered) {
                 entry.packedSize = entry.unpackedSize;
             }
         }
         add(listing, std::move(entry), onEntry);
         if (archive_read_data_skip(a) < ARCHIVE_WARN) {
-            listing.error = Error{EINVAL, libarchiveError(a, "The archive is damaged.")};
+            listing.error = libarchiveFailure(a, type, "The archive is damaged");
             break;
         }
     }
@@ -225,7 +257,7 @@ void listUu(const ByteSource& source, ArchiveListing& listing, const ArchiveEntr
 }
 
 void listBytes(const ByteSource& source, std::string_view name, ArchiveListing& listing,
-               const ArchiveEntrySink& onEntry) {
+               const ArchiveEntrySink& onEntry, const ListingCancelled& cancelled) {
     const ArchiveType type = listing.type;
     if (isZipFamily(type)) {
         if (const auto end = findZipEnd(source)) {
@@ -252,6 +284,13 @@ void listBytes(const ByteSource& source, std::string_view name, ArchiveListing& 
     case ArchiveType::Uue:
         listUu(source, listing, onEntry);
         return;
+    case ArchiveType::Rar:
+    case ArchiveType::RarExe:
+        readRarDirectory(source, listing, onEntry);
+        return;
+    case ArchiveType::Cab:
+        readCabDirectory(source, listing, onEntry);
+        return;
     default:
         break;
     }
@@ -260,7 +299,34 @@ void listBytes(const ByteSource& source, std::string_view name, ArchiveListing& 
                                            " are listed by lsar, from a file."};
         return;
     }
-    listWithLibarchive(source, type, false, listing, onEntry);
+    listWithLibarchive(source, type, false, listing, onEntry, cancelled);
+}
+
+// 7z's technical listing: packed size per solid block, CRC and method per entry. False when 7z
+// could not read the archive for another reason than encrypted names; libarchive then says what
+// it can.
+bool listWith7zTool(const std::filesystem::path& archive, ArchiveListing& listing,
+                    const ArchiveEntrySink& onEntry, const ListingCancelled& cancelled) {
+    ExternalListing external = listWith7z(archive, {}, cancelled);
+    if (external.error && !external.needsPassword && external.error->code != ECANCELED) {
+        return false;
+    }
+    std::map<std::uint64_t, std::vector<ArchiveEntry*>> blocks;
+    std::map<std::uint64_t, std::uint64_t> blockPacked;
+    for (ExternalEntry& item : external.entries) {
+        if (item.block) {
+            blocks[*item.block].push_back(&item.entry);
+            blockPacked[*item.block] += item.entry.packedSize.value_or(0);
+        }
+    }
+    for (const auto& [block, members] : blocks) {
+        sharePackedSize(members, blockPacked[block]);
+    }
+    for (ExternalEntry& item : external.entries) {
+        add(listing, std::move(item.entry), onEntry);
+    }
+    listing.error = std::move(external.error);
+    return true;
 }
 
 Error unreadable(const std::filesystem::path& path) {
@@ -296,11 +362,12 @@ ArchiveListing listArchiveBytes(Bytes bytes, std::string_view nameForType,
                                 const ArchiveEntrySink& onEntry) {
     ArchiveListing listing;
     listing.type = identifyArchiveBytes(bytes, nameForType);
-    listBytes(ByteSource(bytes), nameForType, listing, onEntry);
+    listBytes(ByteSource(bytes), nameForType, listing, onEntry, {});
     return listing;
 }
 
-ArchiveListing listArchive(const std::filesystem::path& archive, const ArchiveEntrySink& onEntry) {
+ArchiveListing listArchive(const std::filesystem::path& archive, const ArchiveEntrySink& onEntry,
+                           const ListingCancelled& cancelled) {
     ArchiveListing listing;
     const auto file = openRegularFile(archive);
     if (!file || file->size() == 0) {
@@ -309,11 +376,15 @@ ArchiveListing listArchive(const std::filesystem::path& archive, const ArchiveEn
     }
     const std::string name = archive.filename().string();
     listing.type = identifyArchiveIn(*file, name);
-    if (!listedByLsar(listing.type)) {
-        listBytes(ByteSource(*file), name, listing, onEntry);
+    if (listing.type == ArchiveType::SevenZip && have7z() &&
+        listWith7zTool(archive, listing, onEntry, cancelled)) {
         return listing;
     }
-    ExternalListing external = listWithLsar(archive);
+    if (!listedByLsar(listing.type)) {
+        listBytes(ByteSource(*file), name, listing, onEntry, cancelled);
+        return listing;
+    }
+    ExternalListing external = listWithLsar(archive, cancelled);
     for (ExternalEntry& entry : external.entries) {
         add(listing, std::move(entry.entry), onEntry);
     }

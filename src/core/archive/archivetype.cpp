@@ -21,8 +21,12 @@ using Bytes = std::span<const std::uint8_t>;
 // How far into an executable an embedded archive is looked for; self-extracting stubs are far
 // smaller.
 constexpr std::uint64_t SelfExtractingWindow = 1 << 20;
-// How far into a file a UU "begin" line is looked for (mail headers may come first).
-constexpr std::size_t UuWindow = 64 * 1024;
+// How far into a file a UU "begin" line is looked for: mail headers and text may come first,
+// so as far as a UU file is listed at all. Each step reads a block that overlaps the one before
+// by a margin, so that a begin line and the data line it needs are whole in one of them.
+constexpr std::uint64_t UuSearchLimit = std::uint64_t{1} << 30;
+constexpr std::uint64_t UuBlock = 1 << 20;
+constexpr std::uint64_t UuOverlap = 64 * 1024;
 // The start of a file that identification reads: the window and room for a header found at its
 // end.
 constexpr std::uint64_t HeadWindow = SelfExtractingWindow + 64 * 1024;
@@ -232,6 +236,29 @@ bool isOtherArchive(Bytes bytes) {
     return hasAt(bytes, 0x8001, "CD001");
 }
 
+// head: the start of file, already read.
+bool hasUuBegin(const ByteSource& file, Bytes head) {
+    if (findUuBegin(head)) {
+        return true;
+    }
+    std::vector<std::uint8_t> buffer;
+    std::uint64_t at = 0;
+    Bytes block = head;
+    while (block.size() > UuOverlap && at + block.size() < std::min(file.size(), UuSearchLimit)) {
+        // The next block starts at a line start inside the margin, or at the margin.
+        const std::uint64_t margin = block.size() - UuOverlap;
+        const auto lineEnd =
+            std::find(block.begin() + static_cast<std::ptrdiff_t>(margin), block.end(), '\n');
+        at += lineEnd == block.end() ? margin
+                                     : static_cast<std::uint64_t>(lineEnd - block.begin()) + 1;
+        block = file.view(at, UuBlock, buffer);
+        if (findUuBegin(block)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // bytes: the start of file.
 ArchiveType selfExtracting(const ByteSource& file, Bytes bytes) {
     if (findZipEnd(file)) {
@@ -340,7 +367,7 @@ ArchiveType identify(const ByteSource& file, std::string_view name) {
     if (isOtherArchive(bytes)) {
         return ArchiveType::Other;
     }
-    if (findUuBegin(bytes.first(std::min(bytes.size(), UuWindow)))) {
+    if (hasUuBegin(file, bytes)) {
         return ArchiveType::Uue;
     }
     return ArchiveType::Unknown;

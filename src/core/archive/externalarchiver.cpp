@@ -1,35 +1,53 @@
 #include "core/archive/externalarchiver.h"
 
 #include "core/archive/archivepath.h"
-#include "core/archive/jsonvalue.h"
+#include "core/io/terminalchild.h"
 
 #include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 namespace lumetra {
 
 namespace {
 
-std::optional<std::int64_t> integerOf(const JsonValue* value) {
-    if (value == nullptr || value->kind != JsonValue::Kind::Number) {
-        return std::nullopt;
+using Json = nlohmann::json;
+
+// lsar's output is outside input: any member may be missing or of another type than expected.
+const Json* memberOf(const Json& object, std::string_view key) {
+    if (!object.is_object()) {
+        return nullptr;
     }
-    return value->integer;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
 }
 
-bool flagOf(const JsonValue& object, std::string_view key) {
-    const JsonValue* value = object.find(key);
+std::optional<std::int64_t> integerOf(const Json* value) {
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_number_unsigned()) {
+        const auto number = value->get<std::uint64_t>();
+        return number <= static_cast<std::uint64_t>(INT64_MAX)
+                   ? std::optional<std::int64_t>(static_cast<std::int64_t>(number))
+                   : std::nullopt;
+    }
+    return value->is_number_integer() ? std::optional<std::int64_t>(value->get<std::int64_t>())
+                                      : std::nullopt;
+}
+
+bool flagOf(const Json& object, std::string_view key) {
+    const Json* value = memberOf(object, key);
     if (value == nullptr) {
         return false;
     }
-    return value->kind == JsonValue::Kind::Bool ? value->boolean
-                                                : integerOf(value).value_or(0) != 0;
+    return value->is_boolean() ? value->get<bool>() : integerOf(value).value_or(0) != 0;
 }
 
-std::string textOf(const JsonValue& object, std::string_view key) {
-    const JsonValue* value = object.find(key);
-    return value != nullptr && value->kind == JsonValue::Kind::String ? value->text : std::string();
+std::string textOf(const Json& object, std::string_view key) {
+    const Json* value = memberOf(object, key);
+    return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
 }
 
 int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
@@ -66,40 +84,40 @@ std::optional<std::int64_t> parseLsarDate(std::string_view text) {
     return static_cast<std::int64_t>(timegm(&parts)) - zone;
 }
 
-ExternalEntry entryFrom(const JsonValue& item) {
+ExternalEntry entryFrom(const Json& item) {
     ExternalEntry external;
-    external.index = static_cast<int>(integerOf(item.find("XADIndex")).value_or(-1));
+    external.index = static_cast<int>(integerOf(memberOf(item, "XADIndex")).value_or(-1));
     external.isLink = flagOf(item, "XADIsLink");
     ArchiveEntry& entry = external.entry;
     setEntryPath(entry, normalizeEntryPath(textOf(item, "XADFileName")),
                  flagOf(item, "XADIsDirectory"));
-    if (const auto size = integerOf(item.find("XADFileSize"))) {
+    if (const auto size = integerOf(memberOf(item, "XADFileSize"))) {
         entry.unpackedSize = static_cast<std::uint64_t>(*size);
     }
-    if (const auto size = integerOf(item.find("XADCompressedSize"))) {
+    if (const auto size = integerOf(memberOf(item, "XADCompressedSize"))) {
         entry.packedSize = static_cast<std::uint64_t>(*size);
     }
     entry.modified = parseLsarDate(textOf(item, "XADLastModificationDate"));
     entry.encrypted = flagOf(item, "XADIsEncrypted");
     entry.method = textOf(item, "XADCompressionName");
     entry.comment = textOf(item, "XADComment");
-    if (const auto offset = integerOf(item.find("XADDataOffset"))) {
+    if (const auto offset = integerOf(memberOf(item, "XADDataOffset"))) {
         entry.offset = static_cast<std::uint64_t>(*offset);
     }
-    if (const auto mode = integerOf(item.find("XADPosixPermissions"))) {
+    if (const auto mode = integerOf(memberOf(item, "XADPosixPermissions"))) {
         setEntryAttributes(entry, dosAttributesFromMode(static_cast<std::uint32_t>(*mode)));
-    } else if (const auto dos = integerOf(item.find("XADDOSFileAttributes"))) {
+    } else if (const auto dos = integerOf(memberOf(item, "XADDOSFileAttributes"))) {
         // ARJ archives made on Unix keep a mode in the DOS field.
         setEntryAttributes(entry, *dos > 0xFF
                                       ? dosAttributesFromMode(static_cast<std::uint32_t>(*dos))
                                       : static_cast<std::uint32_t>(*dos & 0x37));
-    } else if (const auto windows = integerOf(item.find("XADWindowsFileAttributes"))) {
+    } else if (const auto windows = integerOf(memberOf(item, "XADWindowsFileAttributes"))) {
         setEntryAttributes(entry, static_cast<std::uint32_t>(*windows & 0x37));
     }
     // Each format names its checksum: ARJCRC32, 7zCRC32, ...
-    for (std::size_t i = 0; i < item.keys.size(); ++i) {
-        if (item.keys[i].ends_with("CRC32")) {
-            if (const auto crc = integerOf(&item.values[i])) {
+    for (const auto& [key, value] : item.items()) {
+        if (std::string_view(key).ends_with("CRC32")) {
+            if (const auto crc = integerOf(&value)) {
                 entry.crc32 = static_cast<std::uint32_t>(*crc);
             }
         }
@@ -153,11 +171,22 @@ void apply7zField(ExternalEntry& external, std::string_view key, std::string_vie
     } else if (key == "Folder") {
         isDirectory = value == "+";
     } else if (key == "Attributes") {
-        // "D drwxr-xr-x", "A -rw-r--r--", "A lrwxrwxrwx": DOS letters, then the Unix mode.
+        // "D drwxr-xr-x", "A -rw-r--r--", "RA", "A lrwxrwxrwx": DOS letters, then the Unix mode.
         const std::size_t space = value.find(' ');
-        isDirectory = isDirectory || value.substr(0, space).find('D') != std::string_view::npos;
+        const std::string_view letters = value.substr(0, space);
+        isDirectory = isDirectory || letters.find('D') != std::string_view::npos;
         external.isLink =
             space != std::string_view::npos && value.substr(space + 1).starts_with('l');
+        std::uint32_t dos = 0;
+        for (const char letter : letters) {
+            const std::size_t bit = std::string_view("RHS_DA").find(letter);
+            dos |= bit == std::string_view::npos || letter == '_' ? 0u : 1u << bit;
+        }
+        if (dos != 0) {
+            setEntryAttributes(entry, dos);
+        }
+    } else if (key == "Block") {
+        external.block = unsignedOf(value);
     } else if (key == "Size") {
         entry.unpackedSize = unsignedOf(value);
     } else if (key == "Packed Size") {
@@ -194,18 +223,19 @@ ExternalListing listWithLsar(const std::filesystem::path& archive,
         listing.error = Error{ECANCELED, "Listing cancelled."};
         return listing;
     }
-    const auto document = parseJson(outcome.output);
-    const JsonValue* contents = document ? document->find("lsarContents") : nullptr;
-    if (contents == nullptr || contents->kind != JsonValue::Kind::Array) {
+    // Malformed output gives a discarded value, no exception.
+    const Json document = Json::parse(outcome.output, nullptr, false);
+    const Json* contents = document.is_discarded() ? nullptr : memberOf(document, "lsarContents");
+    if (contents == nullptr || !contents->is_array()) {
         // lsar stops its output short when the names themselves are encrypted.
         const bool namesEncrypted = outcome.started && outcome.exitCode == 2;
-        listing.error =
-            Error{EINVAL, namesEncrypted ? "The archive's names are encrypted."
-                                         : "lsar cannot read \"" + archive.string() + "\"."};
+        listing.error = namesEncrypted
+                            ? Error{EACCES, EncryptedNamesMessage}
+                            : Error{EINVAL, "lsar cannot read \"" + archive.string() + "\"."};
         return listing;
     }
-    for (const JsonValue& item : contents->items) {
-        if (item.kind != JsonValue::Kind::Object || flagOf(item, "XADIsResourceFork")) {
+    for (const Json& item : *contents) {
+        if (!item.is_object() || flagOf(item, "XADIsResourceFork")) {
             continue;
         }
         ExternalEntry entry = entryFrom(item);
@@ -213,7 +243,7 @@ ExternalListing listWithLsar(const std::filesystem::path& archive,
             listing.entries.push_back(std::move(entry));
         }
     }
-    if (const JsonValue* properties = document->find("lsarProperties")) {
+    if (const Json* properties = memberOf(document, "lsarProperties")) {
         listing.comment = textOf(*properties, "XADComment");
         listing.solid = flagOf(*properties, "XADIsSolid");
     }
@@ -224,7 +254,8 @@ ExternalListing listWithLsar(const std::filesystem::path& archive,
 }
 
 ChildOutcome runUnar(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                     std::span<const int> indexes, const std::function<bool()>& cancelled) {
+                     std::span<const int> indexes, const std::string& password,
+                     const std::function<bool()>& cancelled) {
     const auto unar = findProgram("unar");
     if (!unar) {
         return {};
@@ -232,11 +263,16 @@ ChildOutcome runUnar(const std::filesystem::path& archive, const std::filesystem
     // -D: no folder of its own, -f: replace (the folder is fresh), -nr: archives inside stay
     // archives, -k skip: no Mac resource fork files.
     std::vector<std::string> arguments = {
-        "-q", "-D", "-f", "-nr", "-k", "skip", "-o", folder.string(), "-i", "--", archive.string()};
+        "-D", "-f", "-nr", "-k", "skip", "-o", folder.string(), "-i", "--", archive.string()};
     for (const int index : indexes) {
         arguments.push_back(std::to_string(index));
     }
-    return runChild(*unar, arguments, false, cancelled);
+    if (password.empty()) {
+        arguments.insert(arguments.begin(), "-q");
+        return runChild(*unar, arguments, false, cancelled);
+    }
+    // unar takes a password from its arguments or, when it is not quiet, from its terminal.
+    return runChildOnTerminal(*unar, arguments, password, cancelled);
 }
 
 bool have7z() {
@@ -265,7 +301,7 @@ ExternalListing listWith7z(const std::filesystem::path& archive, const std::stri
         listing.needsPassword = outcome.started && output.find("Enter password") != output.npos;
         listing.error = Error{listing.needsPassword ? EACCES : EINVAL,
                               listing.needsPassword
-                                  ? (password.empty() ? "The archive's names are encrypted."
+                                  ? (password.empty() ? EncryptedNamesMessage
                                                       : "Wrong password for the archive's names.")
                                   : "7z cannot read \"" + archive.string() + "\"."};
         return listing;

@@ -2,14 +2,14 @@
 
 #include "core/archive/crc32.h"
 #include "core/archive/externalarchiver.h"
+#include "core/io/beneathfolder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -35,16 +35,23 @@ struct Planned {
     bool isLink = false;
 };
 
-// A private folder inside the target, removed with everything in it.
+// A private folder inside the target, removed with everything in it. Everything in it was
+// written by a tool and is looked at only through its descriptor, never by path.
 class StagingFolder {
 public:
-    explicit StagingFolder(const fs::path& target) {
-        std::string pattern = (target / ".lumetra-extract-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
+    explicit StagingFolder(const ExtractionTarget& target) {
+        std::string pattern = (target.path() / ".lumetra-extract-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return;
         }
+        m_path = pattern;
+        const std::string name = m_path.filename().string();
+        m_fd = ::openat(target.fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     ~StagingFolder() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
         std::error_code ignored;
         if (!m_path.empty()) {
             fs::remove_all(m_path, ignored);
@@ -53,91 +60,90 @@ public:
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
 
+    bool ready() const { return m_fd >= 0; }
     const fs::path& path() const { return m_path; }
+    int fd() const { return m_fd; }
+
+    // Empties the folder between runs, so that a run meets nothing an earlier one left.
+    void clear() const {
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(m_path, error)) {
+            std::error_code ignored;
+            fs::remove_all(item.path(), ignored); // removes links, never what they point to
+        }
+    }
 
 private:
     fs::path m_path;
+    int m_fd = -1;
 };
 
-std::optional<std::uint32_t> fileCrc(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return std::nullopt;
-    }
+std::optional<std::uint32_t> fileCrc(int fd) {
     std::uint32_t crc = 0;
     std::vector<std::uint8_t> buffer(1 << 20);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
         if (got < 0) {
-            ::close(fd);
             return std::nullopt;
         }
         if (got == 0) {
-            break;
+            return crc;
         }
         crc = crc32Update(crc, {buffer.data(), static_cast<std::size_t>(got)});
     }
-    ::close(fd);
-    return crc;
 }
 
-// Empties the staging folder between runs, so that a run meets nothing an earlier one left.
-void clearFolder(const fs::path& folder) {
-    std::error_code error;
-    for (const auto& item : fs::directory_iterator(folder, error)) {
-        std::error_code ignored;
-        fs::remove_all(item.path(), ignored);
-    }
-}
+// What the tool left for an entry: the folder holding it, opened beneath the staging folder
+// without following a link (one the tool made must not lead elsewhere), and its name there.
+struct Staged {
+    BeneathFolder folder;
+    std::string name;
+    struct stat status {};
+};
 
-// "Encrypted RAR archives ...": the type's name without "Exe", in capitals.
-std::string encryptedRefusal(ArchiveType type) {
-    std::string name(archiveTypeName(type));
-    if (name.ends_with("Exe")) {
-        name.resize(name.size() - 3);
-    }
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return "Encrypted " + name + " archives cannot be extracted by this version.";
-}
-
-// Where the tool put the entry: under its own path, or with the folders flattened into the name
-// as unar does for some ARJ archives.
-std::optional<fs::path> stagedFile(const fs::path& staging, const Planned& entry) {
+// Under the entry's own path, or with the folders flattened into the name as unar does for
+// some ARJ archives.
+std::optional<Staged> findStaged(const StagingFolder& staging, const Planned& entry) {
     std::string flat = entry.path;
     std::replace(flat.begin(), flat.end(), '/', '_');
-    for (const fs::path& candidate : {staging / entry.path, staging / flat}) {
-        std::error_code error;
-        if (fs::symlink_status(candidate, error).type() != fs::file_type::not_found && !error) {
-            return candidate;
+    for (const std::string& candidate : {entry.path, flat}) {
+        const std::size_t slash = candidate.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : candidate.substr(0, slash);
+        auto folder = BeneathFolder::open(staging.fd(), parent);
+        if (!folder) {
+            continue;
+        }
+        Staged staged{std::move(folder).value(), candidate.substr(slash + 1)};
+        if (::fstatat(staged.folder.fd(), staged.name.c_str(), &staged.status,
+                      AT_SYMLINK_NOFOLLOW) == 0) {
+            return staged;
         }
     }
     return std::nullopt;
 }
 
-enum class Check { Good, Missing, Wrong };
-
-// Whether unar wrote what lsar promised: a link for a link, else a file of the right size and
-// CRC-32.
-Check checkStaged(const fs::path& staged, const Planned& entry) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(staged, error);
-    if (error) {
-        return Check::Missing;
-    }
+// Whether the tool wrote what the listing promised: a link for a link, else a file of the right
+// size and CRC-32, checked on the file itself, opened without following a link.
+bool matchesListing(const Staged& staged, const Planned& entry) {
     if (entry.isLink) {
-        return fs::is_symlink(status) ? Check::Good : Check::Wrong;
+        return S_ISLNK(staged.status.st_mode);
     }
-    if (!fs::is_regular_file(status)) {
-        return Check::Wrong;
+    const int fd = ::openat(staged.folder.fd(), staged.name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
     }
-    if (entry.size && fs::file_size(staged, error) != *entry.size) {
-        return Check::Wrong;
+    struct stat status {};
+    bool good = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                (!entry.size || static_cast<std::uint64_t>(status.st_size) == *entry.size);
+    if (good && entry.crc) {
+        good = fileCrc(fd) == entry.crc;
     }
-    if (entry.crc && fileCrc(staged) != entry.crc) {
-        return Check::Wrong;
-    }
-    return Check::Good;
+    ::close(fd);
+    return good;
 }
 
 void setTimes(const ExtractionSession& session, const Planned& entry) {
@@ -153,8 +159,9 @@ void setTimes(const ExtractionSession& session, const Planned& entry) {
     ::utimensat(session.target().fd(), entry.relative.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// Moves a checked file from the staging folder to its place.
-void place(ExtractionSession& session, const fs::path& staged, const Planned& entry) {
+// Moves a checked file (or a link, never what it points to) from the staging folder to its
+// place.
+void place(ExtractionSession& session, const Staged& staged, const Planned& entry) {
     const ExtractionTarget& target = session.target();
     if (const Status folders = target.makeFolders(entry.relative, false); !folders) {
         session.failed(entry.path, false, folders.error().message);
@@ -164,7 +171,8 @@ void place(ExtractionSession& session, const fs::path& staged, const Planned& en
         session.refuse(entry.path, "Refused: the path goes through a symbolic link.");
         return;
     }
-    if (::renameat(AT_FDCWD, staged.c_str(), target.fd(), entry.relative.c_str()) != 0) {
+    if (::renameat(staged.folder.fd(), staged.name.c_str(), target.fd(), entry.relative.c_str()) !=
+        0) {
         session.failed(entry.path, false, std::generic_category().message(errno));
         return;
     }
@@ -182,15 +190,10 @@ void place(ExtractionSession& session, const fs::path& staged, const Planned& en
 } // namespace
 
 void extractExternally(ExtractionSession& session, const fs::path& archive, ArchiveType type,
-                       const std::vector<std::string>& only) {
+                       const std::vector<std::string>& only,
+                       const std::unordered_set<std::string>& handled) {
     const bool sevenZip = type == ArchiveType::SevenZip;
-    if (!sevenZip && !only.empty()) {
-        // Only encrypted entries come here, and unar would take the password in its arguments.
-        for (const std::string& path : only) {
-            session.failed(path, false, encryptedRefusal(type));
-        }
-        return;
-    }
+    const std::string tool = sevenZip ? "7z" : "unar";
     if (sevenZip ? !have7z() : !haveExternalArchiver()) {
         const std::string why = sevenZip ? "Extracting this needs 7z (Debian package p7zip-full)."
                                          : "Extracting this needs unar (Debian package unar).";
@@ -223,20 +226,22 @@ void extractExternally(ExtractionSession& session, const fs::path& archive, Arch
         return;
     }
 
-    const std::unordered_set<std::string> wanted(only.begin(), only.end());
+    std::unordered_set<std::string> unmatched(only.begin(), only.end());
     std::vector<Planned> plan;
     std::uint64_t totalBytes = 0;
     for (const ExternalEntry& external : listing.entries) {
         const ArchiveEntry& entry = external.entry;
-        if ((!wanted.empty() && wanted.count(entry.path) == 0) || !session.selected(entry.path)) {
+        if ((!only.empty() && unmatched.erase(entry.path) == 0) || handled.count(entry.path) != 0 ||
+            !session.selected(entry.path)) {
             continue;
         }
         const std::string relative = session.destination(entry.path, entry.isDirectory);
         if (relative.empty()) {
             continue;
         }
-        if (entry.encrypted && !sevenZip) {
-            session.failed(entry.path, false, encryptedRefusal(type));
+        // unar would make the link itself and might then write through it.
+        if (external.isLink && !sevenZip) {
+            session.refuse(entry.path, "Refused: links are not extracted from this archive.");
             continue;
         }
         const auto decision =
@@ -257,19 +262,26 @@ void extractExternally(ExtractionSession& session, const fs::path& archive, Arch
                         entry.modified, entry.encrypted, external.isLink});
         totalBytes += entry.unpackedSize.value_or(0);
     }
+    for (const std::string& path : only) {
+        if (unmatched.count(path) != 0) {
+            session.failed(path, false, tool + " does not list the entry.");
+        }
+    }
 
-    StagingFolder staging(session.target().path());
-    if (staging.path().empty()) {
+    StagingFolder staging(session.target());
+    if (!staging.ready()) {
         session.stop(Error{errno, "Cannot create a working folder in the target folder."});
         return;
     }
     const std::uint64_t batchBytes = listing.solid || sevenZip
                                          ? totalBytes + 1
                                          : std::max<std::uint64_t>(1, totalBytes / Batches);
-    const std::string missing =
-        std::string(sevenZip ? "7z" : "unar") + " could not extract the entry.";
+    const std::string missing = tool + " could not extract the entry.";
     std::uint64_t doneBytes = 0;
-    bool passwordRefused = false;
+    // Why encrypted entries fail without asking again: no password given, or the one that just
+    // failed given once more (so that an answer that never changes cannot loop for ever).
+    std::string refusal;
+    std::optional<std::string> failedPassword;
     for (std::size_t first = 0; first < plan.size() && !session.stopped();) {
         std::size_t end = first;
         std::uint64_t bytes = 0;
@@ -284,18 +296,24 @@ void extractExternally(ExtractionSession& session, const fs::path& archive, Arch
         while (!pending.empty() && !session.stopped()) {
             const auto encrypted = std::find_if(pending.begin(), pending.end(),
                                                 [](const Planned& p) { return p.encrypted; });
-            if (encrypted != pending.end() && askFirst) {
+            if (encrypted != pending.end() && (askFirst || !refusal.empty())) {
                 std::optional<std::string> answer;
-                if (!passwordRefused) {
+                if (refusal.empty()) {
                     answer = session.askPassword(encrypted->path);
+                    if (!answer) {
+                        refusal = "No password given.";
+                    } else if (answer == failedPassword) {
+                        refusal = "Wrong password or damaged data.";
+                    } else {
+                        password = *answer;
+                    }
                 }
-                if (!answer) {
-                    // Cancelled: the encrypted entries fail, the others go on.
-                    passwordRefused = true;
+                if (!refusal.empty()) {
+                    // The encrypted entries fail, the others go on.
                     std::vector<Planned> plain;
                     for (const Planned& entry : pending) {
                         if (entry.encrypted) {
-                            session.failed(entry.path, false, "No password given.");
+                            session.failed(entry.path, false, refusal);
                         } else {
                             plain.push_back(entry);
                         }
@@ -304,11 +322,9 @@ void extractExternally(ExtractionSession& session, const fs::path& archive, Arch
                     if (pending.empty()) {
                         break;
                     }
-                } else {
-                    password = *answer;
                 }
             }
-            clearFolder(staging.path());
+            staging.clear();
             if (sevenZip) {
                 run7z(archive, staging.path(), password, cancelled);
             } else {
@@ -316,34 +332,38 @@ void extractExternally(ExtractionSession& session, const fs::path& archive, Arch
                 for (const Planned& entry : pending) {
                     indexes.push_back(entry.index);
                 }
-                runUnar(archive, staging.path(), indexes, cancelled);
+                runUnar(archive, staging.path(), indexes, password, cancelled);
             }
             if (session.stopped()) {
                 return;
             }
-            std::vector<Planned> retry;
+            std::vector<Planned> wrong;
+            bool passwordWorked = false;
             for (const Planned& entry : pending) {
-                const auto staged = stagedFile(staging.path(), entry);
-                const Check check = staged ? checkStaged(*staged, entry) : Check::Missing;
-                if (check == Check::Good) {
+                const auto staged = findStaged(staging, entry);
+                if (staged && matchesListing(*staged, entry)) {
                     place(session, *staged, entry);
+                    passwordWorked = passwordWorked || entry.encrypted;
                     continue;
                 }
-                if (staged) {
-                    std::error_code ignored;
-                    fs::remove_all(*staged, ignored);
-                }
-                if (entry.encrypted && !passwordRefused) {
-                    retry.push_back(entry);
+                if (entry.encrypted && refusal.empty()) {
+                    wrong.push_back(entry);
                 } else {
-                    session.failed(entry.path, check == Check::Wrong && entry.crc.has_value(),
-                                   entry.encrypted           ? "Wrong password or damaged data."
-                                   : check == Check::Missing ? missing
-                                                             : "The extracted data is wrong.");
+                    session.failed(entry.path, staged && entry.crc.has_value(),
+                                   staged ? "The extracted data is wrong." : missing);
                 }
             }
-            // Entries that came out wrong with a password ask for it again.
-            pending = std::move(retry);
+            // Entries that came out wrong ask for the password again, unless it was right for
+            // others: then it is not the password.
+            pending.clear();
+            for (Planned& entry : wrong) {
+                if (passwordWorked) {
+                    session.failed(entry.path, false, missing);
+                } else {
+                    pending.push_back(std::move(entry));
+                }
+            }
+            failedPassword = password;
             askFirst = true;
         }
         doneBytes += bytes;

@@ -46,7 +46,9 @@ bool ExtractionSession::selected(const std::string& path) const {
 
 std::string ExtractionSession::destination(const std::string& path, bool isDirectory) const {
     if (m_options.useStoredDirs) {
-        return withoutTrailingSlash(path);
+        std::string relative = withoutTrailingSlash(path);
+        // The root folder some formats list (ISO 9660) is the target itself.
+        return relative == "." ? std::string() : relative;
     }
     return isDirectory ? std::string() : std::string(entryBaseName(path));
 }
@@ -128,6 +130,11 @@ void ExtractionSession::stop(Error error) {
         m_stopped = true;
         m_result.error = std::move(error);
     }
+}
+
+void ExtractionSession::unsupported() {
+    m_stopped = true;
+    m_result.unsupported = true;
 }
 
 void ExtractionSession::progress(int percent) {

@@ -23,7 +23,7 @@ public:
     bool selected(const std::string& path) const;
 
     // Where the entry goes, relative to the target: its path, or its name alone without stored
-    // folders (empty for a folder entry then: nothing to do).
+    // folders (empty for a folder entry then, and for the root folder ".": nothing to do).
     std::string destination(const std::string& path, bool isDirectory) const;
 
     enum class Decision { Write, Skip, Refused, Stop };
@@ -40,6 +40,9 @@ public:
     bool cancelled();
     // Ends the extraction early with error (the first one counts).
     void stop(Error error);
+    // Ends it before anything was written: the archive turned out to be of a kind that is not
+    // extracted.
+    void unsupported();
     bool stopped() const { return m_stopped; }
 
     // Reports percent when it is higher than what was reported before.

@@ -30,10 +30,20 @@ ArchiveReader newArchiveReader(ArchiveType type, bool streamingZip) {
         archive_read_support_format_raw(a);
         break;
     case ArchiveType::Other:
-        // bzip2 or xz files hold one stream, which the raw format takes.
+        // bzip2 or xz files hold one stream, which the raw format takes. Every other format but
+        // mtree, whose reader takes plain text for a list of files of this computer ("hello"
+        // would be one) and reads them from the disk.
         archive_read_support_filter_all(a);
-        archive_read_support_format_all(a);
-        archive_read_support_format_raw(a);
+        for (const auto support :
+             {archive_read_support_format_7zip, archive_read_support_format_ar,
+              archive_read_support_format_cab, archive_read_support_format_cpio,
+              archive_read_support_format_iso9660, archive_read_support_format_lha,
+              archive_read_support_format_rar, archive_read_support_format_rar5,
+              archive_read_support_format_tar, archive_read_support_format_warc,
+              archive_read_support_format_xar, archive_read_support_format_zip,
+              archive_read_support_format_raw}) {
+            support(a);
+        }
         break;
     default:
         archive_read_support_filter_all(a);

@@ -17,7 +17,8 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveFree>;
 
 // A libarchive reader that accepts the formats of type: GZip as one raw stream, zips with
 // both of libarchive's readers (central directory first, local headers when it is missing)
-// unless streamingZip asks for the local headers alone, anything else by content.
+// unless streamingZip asks for the local headers alone, Other by content or else as one raw
+// stream (never as mtree), anything else by content.
 ArchiveReader newArchiveReader(ArchiveType type, bool streamingZip = false);
 
 // libarchive converts names between UTF-8 and the thread's character set and drops names it

@@ -2,11 +2,11 @@
 
 #include "core/archive/archivepath.h"
 #include "core/archive/crc32.h"
+#include "core/archive/dostimeconverter.h"
 #include "core/bytes/littleendian.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace lumetra {
@@ -102,40 +102,6 @@ std::optional<ZipEnd> endFrom(const ByteSource& source, Bytes tail, std::uint64_
 std::int64_t fromFileTime(std::uint64_t fileTime) {
     return static_cast<std::int64_t>(fileTime / 10000000) - 11644473600LL;
 }
-
-// DOS date and time are local time. mktime is slow (it checks the zone file each call), and
-// most entries share their day and hour, so the last hour's start is remembered.
-class DosTimeConverter {
-public:
-    std::optional<std::int64_t> convert(std::uint16_t date, std::uint16_t time) {
-        const int day = date & 0x1F;
-        const int month = (date >> 5) & 0x0F;
-        const int hour = (time >> 11) & 0x1F;
-        if (date == 0 || day == 0 || month == 0 || month > 12 || hour > 23) {
-            return std::nullopt;
-        }
-        const std::uint32_t key = std::uint32_t{date} << 8 | static_cast<std::uint32_t>(hour);
-        if (!m_valid || key != m_key) {
-            std::tm parts{};
-            parts.tm_year = 80 + (date >> 9);
-            parts.tm_mon = month - 1;
-            parts.tm_mday = day;
-            parts.tm_hour = hour;
-            parts.tm_isdst = -1;
-            m_hourStart = static_cast<std::int64_t>(std::mktime(&parts));
-            m_key = key;
-            m_valid = true;
-        }
-        const int minute = std::min((time >> 5) & 0x3F, 59);
-        const int second = std::min((time & 0x1F) * 2, 59);
-        return m_hourStart + minute * 60 + second;
-    }
-
-private:
-    bool m_valid = false;
-    std::uint32_t m_key = 0;
-    std::int64_t m_hourStart = 0;
-};
 
 bool madeOnDos(std::uint8_t host) {
     // MS-DOS (FAT), OS/2 HPFS, Windows NTFS, VFAT.

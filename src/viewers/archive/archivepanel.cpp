@@ -1,5 +1,6 @@
 #include "viewers/archive/archivepanel.h"
 
+#include "core/archive/archivetype.h"
 #include "core/archive/uudecode.h"
 #include "loaders/localpath.h"
 #include "viewers/archive/archivelistingjob.h"
@@ -20,11 +21,14 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QProgressBar>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
 using lumetra::ArchiveType;
+
+Q_GLOBAL_STATIC(QThreadPool, extractionThreads)
 
 ArchivePanel::ArchivePanel(ViewerHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
     setObjectName("PanelZip");
@@ -80,10 +84,20 @@ ArchivePanel::ArchivePanel(ViewerHost* host, QWidget* parent) : QWidget(parent),
         }
     };
 
+    // Above the rows: why a listing is empty or stops early.
+    m_listingMessage = new QLabel(this);
+    m_listingMessage->setObjectName("ListingMessage");
+    m_listingMessage->setWordWrap(true);
+    m_listingMessage->setTextFormat(Qt::PlainText);
+    m_listingMessage->setContentsMargins(6, 4, 6, 4);
+    m_listingMessage->setStyleSheet("QLabel { background: #fff3cd; color: #5c4400; }");
+    m_listingMessage->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tbzip);
+    layout->addWidget(m_listingMessage);
     layout->addWidget(ListView1, 1);
     layout->addWidget(Panel3);
 }
@@ -92,8 +106,21 @@ ArchivePanel::~ArchivePanel() {
     *m_cancelExtraction = true;
 }
 
+QThreadPool& ArchivePanel::extractionPool() {
+    return *extractionThreads;
+}
+
 bool ArchivePanel::isBusy() const {
-    return (m_listing && m_listing->isRunning()) || m_extracting;
+    return (m_listing && m_listing->isRunning()) || m_decoding || m_extracting;
+}
+
+QString ArchivePanel::listingMessage() const {
+    return m_listingMessage->isHidden() ? QString() : m_listingMessage->text();
+}
+
+void ArchivePanel::showListingMessage(const QString& message) {
+    m_listingMessage->setText(message);
+    m_listingMessage->setVisible(!message.isEmpty());
 }
 
 void ArchivePanel::ShowArchive() {
@@ -102,6 +129,7 @@ void ArchivePanel::ShowArchive() {
     stopListing();
     ListView1->clear();
     ListView1->header()->setSortIndicatorShown(false);
+    showListingMessage({});
     m_archiveFile.clear();
     if (QFileInfo::exists(file))
         startListing(file);
@@ -109,7 +137,12 @@ void ArchivePanel::ShowArchive() {
 }
 
 void ArchivePanel::stopListing() {
+    if (m_decoding) {
+        m_decoding.reset();
+        setWorking(false);
+    }
     if (m_listing) {
+        m_listing->cancel();
         m_listing->disconnect(this);
         // It may be the one whose signal is being handled; it goes once that is over.
         m_listing.release()->deleteLater();
@@ -123,6 +156,7 @@ void ArchivePanel::startListing(const QString& archive) {
     m_listing = std::make_unique<ArchiveListingJob>(archive);
     connect(m_listing.get(), &ArchiveListingJob::entriesRead, this, &ArchivePanel::appendRows);
     connect(m_listing.get(), &ArchiveListingJob::finished, this, &ArchivePanel::listingDone);
+    m_uuEncodedName.clear();
 }
 
 void ArchivePanel::appendRows(const std::vector<lumetra::ArchiveEntry>& entries) {
@@ -150,17 +184,27 @@ QString ArchivePanel::typeNameOf(const std::string& name) {
     return typeName;
 }
 
-void ArchivePanel::listingDone(ArchiveType type) {
-    m_archiveType = type;
+void ArchivePanel::listingDone(const ArchiveListingOutcome& outcome) {
+    m_archiveType = outcome.type;
+    m_uuEncodedName = outcome.uuName;
     bextract->setEnabled(true);
-    if (type == ArchiveType::Uue && ListView1->topLevelItemCount() <= 1)
+    if (!outcome.error.isEmpty()) {
+        const QString shown = ListView1->topLevelItemCount() > 0
+                                  ? outcome.error + "\nThe entries read before it are listed."
+                                  : outcome.error;
+        // A decoded archive's message goes below the one of its UU file.
+        const QString before = listingMessage();
+        showListingMessage(before.isEmpty() ? shown : before + '\n' + shown);
+    }
+    if (outcome.type == ArchiveType::Uue && ListView1->topLevelItemCount() <= 1)
         OfferUUDecode();
     emit listingFinished();
 }
 
+// Decoding reads and writes the whole file, so it runs beside the listings, not on this thread.
 void ArchivePanel::OfferUUDecode() {
     const QString uuFile = m_archiveFile;
-    const std::string encoded = lumetra::uuEncodedName(localPath(uuFile));
+    const std::string encoded = m_uuEncodedName;
     if (encoded.empty() ||
         lumetra::isArchiveExt(QFileInfo(QString::fromStdString(encoded)).suffix().toStdString()) <
             0)
@@ -171,14 +215,31 @@ void ArchivePanel::OfferUUDecode() {
     setWorking(true);
     if (!m_decodedFolder)
         m_decodedFolder = std::make_unique<QTemporaryDir>();
-    const auto decoded = lumetra::uuDecodeTo(localPath(uuFile), localPath(m_decodedFolder->path()));
+    using Decoded = std::pair<QString, QString>; // the decoded file, or the error
+    m_decoding = std::make_unique<QObject>();
+    auto* watcher = new QFutureWatcher<Decoded>(m_decoding.get());
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, uuFile] {
+        const Decoded result = watcher->result();
+        m_decoding.release()->deleteLater();
+        uuDecoded(uuFile, result.first, result.second);
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &ArchiveListingJob::pool(),
+        [file = localPath(uuFile), folder = localPath(m_decodedFolder->path())]() -> Decoded {
+            const auto decoded = lumetra::uuDecodeTo(file, folder);
+            if (!decoded)
+                return {QString(), QString::fromStdString(decoded.error().message)};
+            return {QFile::decodeName(decoded->c_str()), QString()};
+        }));
+}
+
+void ArchivePanel::uuDecoded(const QString& uuFile, const QString& decoded, const QString& error) {
     setWorking(false);
-    if (decoded) {
+    if (!decoded.isEmpty()) {
         // The decoded archive's rows go below the row of the encoded file.
-        startListing(QFile::decodeName(decoded->c_str()));
+        startListing(decoded);
     } else {
-        UserDialogs::message(m_host->dialogParent(),
-                             QString::fromStdString(decoded.error().message));
+        UserDialogs::message(m_host->dialogParent(), error);
     }
     m_host->ShowFileInfo(uuFile);
 }
@@ -216,11 +277,13 @@ void ArchivePanel::bextractClick() {
         return;
     if (frmExtract->selectedFiles() && selected.isEmpty())
         return;
-    if (!lumetra::canExtract(m_archiveType)) {
+    // The type of the archive shown, also while its listing still runs.
+    const ArchiveType type = lumetra::identifyArchive(localPath(m_archiveFile));
+    if (!lumetra::canExtract(type)) {
         UserDialogs::message(m_host->dialogParent(), "Extract not supported for this filetype");
         return;
     }
-    ActiveExtractor = m_archiveType;
+    ActiveExtractor = type;
 
     lumetra::ExtractOptions options;
     options.targetFolder = localPath(frmExtract->targetFolder());
@@ -229,9 +292,14 @@ void ArchivePanel::bextractClick() {
     options.confirmOverwrites = frmExtract->confirmOverwrites();
     options.overwriteMode =
         options.confirmOverwrites ? lumetra::OverwriteMode::Ask : lumetra::OverwriteMode::Overwrite;
+    setWorking(true);
     if (frmExtract->selectedFiles()) {
-        if (m_archiveType == ArchiveType::Cab && !confirmCabSelection())
+        if (type == ArchiveType::Cab && !confirmCabSelection()) {
+            // Cancelled: the target folder is shown all the same.
+            setWorking(false);
+            emit extractionFinished(QFile::decodeName(options.targetFolder.c_str()));
             return;
+        }
         for (const QTreeWidgetItem* row : selected)
             options.members.push_back(
                 static_cast<const ArchiveRow*>(row)->entryPath().toStdString());
@@ -254,7 +322,6 @@ bool ArchivePanel::confirmCabSelection() {
 void ArchivePanel::extract(const lumetra::ExtractOptions& options) {
     m_extracting = true;
     m_cancelExtraction = std::make_shared<std::atomic<bool>>(false);
-    setWorking(true);
     auto* context = new QObject;
     const QPointer<ArchivePanel> panel(this);
     const auto cancel = m_cancelExtraction;
@@ -291,14 +358,14 @@ void ArchivePanel::extract(const lumetra::ExtractOptions& options) {
         return password;
     };
     events.entryDone = [context, panel](const std::string& entry, bool crcFailed,
-                                        const std::string&) {
-        if (!crcFailed)
+                                        const std::string& error) {
+        if (error.empty())
             return;
         QMetaObject::invokeMethod(
             context,
             [&] {
                 if (panel)
-                    panel->UnZIP1End(entry, true);
+                    panel->UnZIP1End(entry, crcFailed, error);
             },
             Qt::BlockingQueuedConnection);
     };
@@ -312,9 +379,10 @@ void ArchivePanel::extract(const lumetra::ExtractOptions& options) {
                     panel->extractionDone(watcher->result(), folder);
                 context->deleteLater();
             });
-    watcher->setFuture(QtConcurrent::run([archive = localPath(m_archiveFile), options, events] {
-        return lumetra::extractArchive(archive, options, events);
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(&extractionPool(), [archive = localPath(m_archiveFile), options, events] {
+            return lumetra::extractArchive(archive, options, events);
+        }));
 }
 
 void ArchivePanel::extractionDone(const lumetra::ExtractResult& result, const QString& folder) {
@@ -322,17 +390,13 @@ void ArchivePanel::extractionDone(const lumetra::ExtractResult& result, const QS
     m_extracting = false;
     if (result.unsupported)
         UserDialogs::message(m_host->dialogParent(), "Extract not supported for this filetype");
-    if (!result.refused.empty()) {
-        QString names;
-        for (const std::string& name : result.refused)
-            names += '\n' + QString::fromStdString(name);
-        UserDialogs::message(m_host->dialogParent(),
-                             "These entries would be written outside the target folder and "
-                             "were not extracted:" +
-                                 names);
-    }
     if (result.error)
         UserDialogs::message(m_host->dialogParent(), QString::fromStdString(result.error->message));
+    // Each entry had its message while extracting; the count closes them.
+    const int notExtracted = result.failed + int(result.refused.size());
+    if (notExtracted > 0)
+        UserDialogs::message(m_host->dialogParent(),
+                             QString::number(notExtracted) + " files could not be extracted.");
     emit extractionFinished(folder);
 }
 
@@ -353,8 +417,9 @@ std::optional<std::string> ArchivePanel::UnZIP1GetPassword(const std::string&) {
     return password->toStdString();
 }
 
-void ArchivePanel::UnZIP1End(const std::string& entry, bool crcFailed) {
-    if (crcFailed)
-        UserDialogs::message(m_host->dialogParent(),
-                             QString::fromStdString(entry) + "\nExtract failed\n\nOnEnd Event...");
+// One message for each entry that was not extracted, with its reason.
+void ArchivePanel::UnZIP1End(const std::string& entry, bool crcFailed, const std::string& error) {
+    const QString reason = crcFailed ? QString("OnEnd Event...") : QString::fromStdString(error);
+    UserDialogs::message(m_host->dialogParent(),
+                         QString::fromStdString(entry) + "\nExtract failed\n\n" + reason);
 }

@@ -12,11 +12,13 @@
 #include <optional>
 
 class ArchiveListingJob;
+struct ArchiveListingOutcome;
 class PanelToolBar;
 class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QThreadPool;
 class QTreeWidget;
 class TfrmExtract;
 class ViewerHost;
@@ -34,9 +36,13 @@ public:
     void OfferUUDecode();
     void bextractClick();
     void ListView1ColumnClick(int column);
-    // A listing still running for an earlier file is dropped.
+    // A listing (or UU decoding) still running for an earlier file is cancelled and dropped.
     void stopListing();
     bool isBusy() const;
+    // The threads extractions run on: never behind listings or the global pool's work.
+    static QThreadPool& extractionPool();
+    // Why the listing shown is empty or incomplete; empty when it is whole.
+    QString listingMessage() const;
 
     // The dialogs an extraction shows; tests answer them.
     std::function<bool(TfrmExtract& dialog)> runExtractDialog;
@@ -63,7 +69,9 @@ signals:
 
 private:
     void startListing(const QString& archive);
-    void listingDone(lumetra::ArchiveType type);
+    void listingDone(const ArchiveListingOutcome& outcome);
+    void showListingMessage(const QString& message);
+    void uuDecoded(const QString& uuFile, const QString& decoded, const QString& error);
     void appendRows(const std::vector<lumetra::ArchiveEntry>& entries);
     QString typeNameOf(const std::string& name);
     void setWorking(bool working);
@@ -73,13 +81,17 @@ private:
 
     lumetra::OverwriteAnswer UnZIP1FileExists(const std::string& path, bool& dontAskAgain);
     std::optional<std::string> UnZIP1GetPassword(const std::string& entry);
-    void UnZIP1End(const std::string& entry, bool crcFailed);
+    void UnZIP1End(const std::string& entry, bool crcFailed, const std::string& error);
 
     ViewerHost* m_host;
     // ZipTV1's state: the archive listed last and its type.
     QString m_archiveFile;
     lumetra::ArchiveType m_archiveType = lumetra::ArchiveType::Unknown;
     std::unique_ptr<ArchiveListingJob> m_listing;
+    QLabel* m_listingMessage = nullptr;
+    std::string m_uuEncodedName; // of the UU file listed last
+    // Owns the watcher of a UU decoding under way; deleting it drops the result.
+    std::unique_ptr<QObject> m_decoding;
     bool m_extracting = false;
     std::shared_ptr<std::atomic<bool>> m_cancelExtraction = std::make_shared<std::atomic<bool>>();
     QHash<QString, QString> m_typeNames; // by lower-case extension

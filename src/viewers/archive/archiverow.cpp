@@ -2,7 +2,6 @@
 
 #include "core/archive/archivecolumns.h"
 
-#include <QDate>
 #include <QRegularExpression>
 #include <optional>
 
@@ -31,10 +30,9 @@ QString attributeValue(const QString& cell) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-int compareDates(const QString& first, const QString& second) {
-    const QDate a = QDate::fromString(first.section(' ', 0, 0), "MM/dd/yy");
-    const QDate b = QDate::fromString(second.section(' ', 0, 0), "MM/dd/yy");
-    return a.isValid() && b.isValid() ? sign(b.daysTo(a)) : 0;
+// By the entries' times: the cells show two-digit years, which put 1999 after 2005.
+int compareTimes(const QVariant& first, const QVariant& second) {
+    return first.isValid() && second.isValid() ? sign(first.toLongLong() - second.toLongLong()) : 0;
 }
 
 } // namespace
@@ -46,6 +44,8 @@ ArchiveRow::ArchiveRow(const lumetra::ArchiveEntry& entry, const QString& typeNa
     if (!typeName.isEmpty())
         setText(FileType, typeName);
     setData(Filename, Qt::UserRole, QString::fromStdString(entry.path));
+    if (entry.modified)
+        setData(DateTime, Qt::UserRole, qint64(*entry.modified));
     for (const int column : {Packed, Unpacked, FileOffset})
         setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -67,7 +67,7 @@ int CompareArchiveRows(const QTreeWidgetItem& row1, const QTreeWidgetItem& row2,
         return compareIntegers(first.chopped(qMin<qsizetype>(1, first.size())),
                                second.chopped(qMin<qsizetype>(1, second.size())));
     case ArchiveRow::DateTime:
-        return compareDates(first, second);
+        return compareTimes(row1.data(column, Qt::UserRole), row2.data(column, Qt::UserRole));
     case ArchiveRow::Attr:
         return compareIntegers(attributeValue(first), attributeValue(second));
     default:

@@ -33,7 +33,8 @@ public:
 };
 
 // The sort order of two rows by one column, as the column's kind of value compares: negative
-// when the first comes first. Values that cannot be read as their kind compare equal.
+// when the first comes first; dates by the entries' times. Values that cannot be read as their
+// kind (and rows without a time) compare equal.
 int CompareArchiveRows(const QTreeWidgetItem& row1, const QTreeWidgetItem& row2, int column);
 
 // The captions of the thirteen columns.
