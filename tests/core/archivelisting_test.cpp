@@ -376,6 +376,17 @@ TEST_F(ArchiveListingTest, SingleFileFormats) {
     ASSERT_EQ(uu.entries.size(), 1u);
     EXPECT_EQ(uu.entries[0].path, "hello.txt");
     EXPECT_EQ(uu.entries[0].unpackedSize, 6u);
+
+    // bzip2 and xz keep no name: the file's own name without its suffix stands in.
+    if (haveCommand("bzip2") && haveCommand("xz")) {
+        ASSERT_TRUE(runIn(path(), "bzip2 -c a.txt > notes.txt.bz2 && xz -c a.txt > notes.txt.xz"));
+        for (const char* name : {"notes.txt.bz2", "notes.txt.xz"}) {
+            SCOPED_TRACE(name);
+            const ArchiveListing listing = listArchive(path() / name);
+            ASSERT_FALSE(listing.error);
+            EXPECT_EQ(pathsOf(listing), std::vector<std::string>{"notes.txt"});
+        }
+    }
 }
 
 TEST_F(ArchiveListingTest, ArjThroughLsar) {

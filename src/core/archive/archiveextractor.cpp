@@ -286,13 +286,13 @@ private:
 
     void extractEntry(archive_entry* entry) {
         // A compressed file's raw stream has no name of its own (libarchive says "data"): it is
-        // named after the file without its suffix.
+        // named after the file without its suffix, as the listing names it.
         const bool raw = archive_format(m_reader) == ARCHIVE_FORMAT_RAW;
         const std::string path =
             raw ? gzipContentName(m_archive.filename().string()) : libarchiveEntryPath(entry);
         const auto type = archive_entry_filetype(entry);
         const bool isDirectory = type == AE_IFDIR;
-        if (!m_session.selected(path) && !(raw && m_session.selected(libarchiveEntryPath(entry)))) {
+        if (!m_session.selected(path)) {
             return;
         }
         m_handled.insert(path);

@@ -132,8 +132,8 @@ Error libarchiveFailure(archive* a, ArchiveType type, const char* what) {
     return Error{EINVAL, std::string(what) + (detail.empty() ? "." : " (" + detail + ").")};
 }
 
-void listWithLibarchive(const ByteSource& source, ArchiveType type, bool streamingZip,
-                        ArchiveListing& listing, const ArchiveEntrySink& onEntry,
+void listWithLibarchive(const ByteSource& source, std::string_view name, ArchiveType type,
+                        bool streamingZip, ArchiveListing& listing, const ArchiveEntrySink& onEntry,
                         const ListingCancelled& cancelled = {}) {
     ScopedUtf8Locale utf8;
     ArchiveReader reader = newArchiveReader(type, streamingZip);
@@ -158,7 +158,11 @@ void listWithLibarchive(const ByteSource& source, ArchiveType type, bool streami
             break;
         }
         ArchiveEntry entry;
-        setEntryPath(entry, libarchiveEntryPath(header),
+        // A compressed file's raw stream has no name of its own (libarchive says "data"): it is
+        // named after the file without its suffix, as extraction names it.
+        setEntryPath(entry,
+                     archive_format(a) == ARCHIVE_FORMAT_RAW ? gzipContentName(name)
+                                                             : libarchiveEntryPath(header),
                      archive_entry_filetype(header) == AE_IFDIR);
         if (archive_entry_size_is_set(header)) {
             entry.unpackedSize = static_cast<std::uint64_t>(archive_entry_size(header));
@@ -267,7 +271,7 @@ void listBytes(const ByteSource& source, std::string_view name, ArchiveListing& 
             }
             return;
         }
-        listWithLibarchive(source, type, true, listing, onEntry);
+        listWithLibarchive(source, name, type, true, listing, onEntry);
         if (!listing.error) {
             listing.error = Error{EINVAL, "The zip has no central directory: it is cut short or "
                                           "damaged. Its entries were read one by one."};
@@ -299,7 +303,7 @@ void listBytes(const ByteSource& source, std::string_view name, ArchiveListing& 
                                            " are listed by lsar, from a file."};
         return;
     }
-    listWithLibarchive(source, type, false, listing, onEntry, cancelled);
+    listWithLibarchive(source, name, type, false, listing, onEntry, cancelled);
 }
 
 // 7z's technical listing: packed size per solid block, CRC and method per entry. False when 7z
