@@ -18,3 +18,9 @@ QSize jpegDecodeSize(QSize full, QSize needed) {
     }
     return full;
 }
+
+QImage smoothlyScaled(const QImage& picture, QSize size) {
+    const QImage source =
+        picture.depth() == 1 ? picture.convertToFormat(QImage::Format_ARGB32) : picture;
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

@@ -89,8 +89,7 @@ LoadedImage loadImage(const ImageRequest& request) {
     if (loaded.ok() && request.fitSize.isValid()) {
         const QSize fitted = fittedSize(loaded.fullSize, request.fitSize);
         if (fitted.width() < loaded.image.width() || fitted.height() < loaded.image.height())
-            loaded.fitted =
-                loaded.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            loaded.fitted = smoothlyScaled(loaded.image, fitted);
     }
     return loaded;
 }

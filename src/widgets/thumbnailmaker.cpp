@@ -1,6 +1,7 @@
 #include "widgets/thumbnailmaker.h"
 
 #include "core/dispatch/classify.h"
+#include "loaders/fitting.h"
 #include "loaders/imageloaders.h"
 #include "loaders/localpath.h"
 
@@ -9,11 +10,8 @@
 namespace ThumbnailMaker {
 
 QImage fitted(const QImage& image, int pixels) {
-    if (image.width() <= pixels && image.height() <= pixels)
-        return image;
-    // Qt scales 1-bit pictures without their colour table (a red one comes out black).
-    const QImage source = image.depth() == 1 ? image.convertToFormat(QImage::Format_ARGB32) : image;
-    return source.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize size = fittedSize(image.size(), QSize(pixels, pixels));
+    return size == image.size() ? image : smoothlyScaled(image, size);
 }
 
 Thumbnail make(const QString& path, const lumetra::FileTypeTable& table,
@@ -55,10 +53,7 @@ Thumbnail make(const QString& path, const lumetra::FileTypeTable& table,
         cache.storeFailure(uri, mtime);
         return thumbnail;
     }
-    // The loader's own fitting loses the colours of 1-bit pictures.
-    const bool oneBit = loaded.image.depth() == 1;
-    thumbnail.image =
-        fitted(oneBit || loaded.fitted.isNull() ? loaded.image : loaded.fitted, pixels);
+    thumbnail.image = fitted(loaded.fitted.isNull() ? loaded.image : loaded.fitted, pixels);
     thumbnail.outcome = Thumbnail::Made;
     cache.store(uri, mtime, qint64(info.st_size), loaded.fullSize, thumbnail.image, flavor);
     return thumbnail;

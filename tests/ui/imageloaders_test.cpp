@@ -305,6 +305,26 @@ TEST(ImageLoadersLimits, PicturesTooLargeToHoldAreRefused) {
     }
 }
 
+// Qt's smooth filter turns 1-bit pictures black and white; the shrunk picture the viewer shows
+// first must keep their two colours.
+TEST(ImageLoadersFitted, TwoColourPicturesKeepTheirColoursWhenShrunk) {
+    QTemporaryDir folder;
+    QImage picture(200, 100, QImage::Format_Mono);
+    picture.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    picture.fill(0);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, 1);
+    const QString file = folder.filePath("two.png");
+    ASSERT_TRUE(picture.save(file));
+    const LoadedImage loaded = loadImage({file, ImageLoader::LibraryImage, 0, 4, QSize(50, 50)});
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_EQ(loaded.image.depth(), 1);
+    ASSERT_EQ(loaded.fitted.size(), QSize(50, 25));
+    EXPECT_EQ(loaded.fitted.pixel(5, 12), qRgb(255, 0, 0));
+    EXPECT_EQ(loaded.fitted.pixel(45, 12), qRgb(0, 0, 255));
+}
+
 TEST(ImageLoadersMissing, AMissingFileIsAnErrorForEveryLoader) {
     for (const Format& format : formats) {
         const LoadedImage loaded = loadImage(

@@ -95,7 +95,7 @@ const QImage& PictureControl::sourceFor(QSize deviceSize) {
     if (deviceSize.width() >= m_picture.width() || deviceSize.height() >= m_picture.height())
         return m_picture;
     if (m_scaled.size() != deviceSize)
-        m_scaled = m_picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled = smoothlyScaled(m_picture, deviceSize);
     return m_scaled;
 }
 
