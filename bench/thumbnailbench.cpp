@@ -77,9 +77,11 @@ QStringList writeJpegs(const QString& folder, int count, QSize size) {
     return names;
 }
 
+// Sleeps until events arrive: the overload with a time limit drops WaitForMoreEvents and would
+// spin, taking a core from the workers it measures.
 void waitFor(const std::function<bool()>& done) {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 double coldCache(const QString& folder, const QStringList& names, const QString& cacheRoot) {
