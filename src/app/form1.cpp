@@ -189,11 +189,24 @@ void TForm1::createFileListTabs() {
 
     slist = new FileRowList;
     slist->setObjectName("slist");
-    PageControl1->addTab(slist, "Found Files");
-
+    QToolBar* foundBar = addListPage(slist, "Found Files");
     selectedlist = new FileRowList;
     selectedlist->setObjectName("selectedlist");
-    PageControl1->addTab(selectedlist, "Marked Files");
+    QToolBar* markedBar = addListPage(selectedlist, "Marked Files");
+    createListToolButtons(fileListBar, foundBar, markedBar);
+}
+
+QToolBar* TForm1::addListPage(QWidget* rows, const QString& caption) {
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    auto* bar = new QToolBar(page);
+    bar->setIconSize(QSize(16, 16));
+    pageLayout->addWidget(bar);
+    pageLayout->addWidget(rows);
+    PageControl1->addTab(page, caption);
+    return bar;
 }
 
 void TForm1::connectEvents() {

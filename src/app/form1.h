@@ -10,6 +10,7 @@
 #include "core/dispatch/viewercall.h"
 #include "core/dispatch/viewerkind.h"
 #include "viewers/viewerhost.h"
+#include "widgets/filerowsort.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -26,6 +27,7 @@ class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
+class QTreeWidget;
 class QToolBar;
 class QToolButton;
 class QTreeView;
@@ -49,7 +51,8 @@ class TfrmAbout;
 // (form1startup.cpp), commands and keys (form1commands.cpp), dispatch to the viewers
 // (form1dispatch.cpp), list events and stepping (form1navigation.cpp), history
 // (form1history.cpp), layouts and view modes (form1layout.cpp), the View menu with its bars,
-// slide show and full screen (form1viewmenu.cpp), the address bar (form1address.cpp).
+// slide show and full screen (form1viewmenu.cpp), the address bar (form1address.cpp), the lists'
+// file operations and sorting (form1filelists.cpp).
 class TForm1 : public QMainWindow, public ViewerHost {
     Q_OBJECT
 public:
@@ -110,6 +113,30 @@ public:
     void AddAddressEntry(const QString& path);
     void ToolBar2Resize();
 
+    // The file lists' commands.
+    QStringList CollectSelectedShellFiles() const;
+    void CopySelectedRows(QTreeWidget* view);
+    void MoveSelectedRows(QTreeWidget* view);
+    void ToolButton24Click();
+    void ToolButton7Click();
+    void ToolButton28Click();
+    void ToolButton29Click();
+    void ToolButton33Click();
+    void ToolButton40Click();
+    void ToolButton27Click();
+    void Copysearchedfilestonewfolder1Click();
+    void ToolButton26Click();
+    void ToolButton42Click();
+    void ToolButton8Click();
+    void ToolButton9Click();
+    void ToolButton10Click();
+    void ToolButton31Click();
+    void slistColumnClick(int column);
+    void selectedlistColumnClick(int column);
+    void Refresh1Click();
+    void CreateNewTextDocument1Click();
+    const FileRowSortState& fileRowSort() const { return FileRowSort; }
+
     // History.
     void AddToHistory(const QString& path);
     void RebuildHistoryMenu();
@@ -150,6 +177,10 @@ private:
     void createMenus();
     void createViewMenu(QMenuBar* bar);
     void createAddressBar();
+    // A tab holding a toolbar over the rows; returns the toolbar.
+    QToolBar* addListPage(QWidget* rows, const QString& caption);
+    void createListToolButtons(QToolBar* fileListBar, QToolBar* foundBar, QToolBar* markedBar);
+    void addShellMenuCommands();
     void connectEvents();
     // One radio group of menu items, item i applying number i + 1.
     template <std::size_t N>
@@ -173,6 +204,16 @@ private:
     // A picture still decoding or an archive still listing is not shown any more.
     void dropPendingViews();
     void showViewerPending();
+    // Switching the preview off and on around moves and deletes, PreviewEnabled unchanged.
+    void previewOff();
+    void previewOn();
+    void showBlankPanel();
+
+    // Copy To and Move To: one message per failure; the count of files done.
+    int transferFiles(const QStringList& paths, const QString& target, bool move);
+    void reportTransferred(int count, bool move);
+    void copyOrMoveShellFiles(bool move);
+    void transferSelectedRows(QTreeWidget* view, bool move);
 
     // Events of the lists and the tree.
     void listSelectItem();
@@ -227,6 +268,7 @@ private:
     bool m_addressGoPending = false;
     lumetra::FilterTable FilterTable;
     lumetra::HistoryList HistoryList;
+    FileRowSortState FileRowSort;
 
 public:
     // Controls, named as the rest of the program refers to them.
@@ -251,6 +293,21 @@ public:
     FileRowList* slist = nullptr;
     FileRowList* selectedlist = nullptr;
     QToolButton* up = nullptr;
+    QToolButton* ToolButton7 = nullptr;  // FileList: Delete
+    QToolButton* ToolButton28 = nullptr; // Copy To
+    QToolButton* ToolButton29 = nullptr; // Move To
+    QToolButton* ToolButton33 = nullptr; // Refresh
+    QToolButton* ToolButton24 = nullptr; // Marked files (F4)
+    QToolButton* ToolButton40 = nullptr; // Found Files: Select All
+    QToolButton* ToolButton27 = nullptr; // Delete
+    QToolButton* ToolButton25 = nullptr; // Copy To
+    QToolButton* ToolButton26 = nullptr; // Move To
+    QToolButton* ToolButton6 = nullptr;  // Search files
+    QToolButton* ToolButton42 = nullptr; // Marked Files: Select All
+    QToolButton* ToolButton8 = nullptr;  // Delete
+    QToolButton* ToolButton9 = nullptr;  // Copy To
+    QToolButton* ToolButton10 = nullptr; // Move To
+    QToolButton* ToolButton31 = nullptr; // Remove from the list
     QStackedWidget* pcontent = nullptr;
     QLabel* PanelBlank = nullptr;
     TextPanel* PanelRichedit = nullptr;

@@ -5,35 +5,18 @@
 #include "loaders/localpath.h"
 #include "viewers/archive/archivepanel.h"
 #include "viewers/image/imagepanel.h"
+#include "widgets/filefacts.h"
 #include "widgets/shelltree.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QStackedWidget>
-#include <sys/stat.h>
 
 using lumetra::PreviewMode;
 using lumetra::ViewerCall;
 using lumetra::ViewerKind;
 using lumetra::ViewerOperation;
-
-namespace {
-
-// Date and time as the status bar and the file lists show them: midnight shows the date
-// alone, a time without a date the time alone.
-QString fileTimeText(const QDateTime& time) {
-    const QLocale locale = QLocale::system();
-    if (!time.isValid())
-        return locale.toString(QTime(0, 0), QLocale::ShortFormat);
-    if (time.time() == QTime(0, 0))
-        return locale.toString(time.date(), QLocale::ShortFormat);
-    return locale.toString(time, QLocale::ShortFormat);
-}
-
-} // namespace
 
 void TForm1::dropPendingViews() {
     PanelImg->dropPendingDecode();
@@ -141,30 +124,19 @@ void TForm1::SetPreviewMode(PreviewMode mode) {
 
 void TForm1::SetPreviewEnabled(bool flag) {
     PreviewEnabled = flag;
-    if (flag) {
+    if (flag)
         PreviewCurrentFile();
-    } else {
-        dropPendingViews();
-        PanelBlank->setText(QString());
-        bringToFront(PanelBlank);
-    }
+    else
+        previewOff();
     EnablePreview1->setChecked(flag);
 }
 
 void TForm1::ShowFileInfo(const QString& path) {
     const QString readable = readablePath(path, m_ansiCodePage);
     SetStatusPanel(0, readable);
-    // As a directory listing reports it: a link by its target, a dangling link as itself.
-    const std::filesystem::path file = localPath(path);
-    struct stat info {};
-    const bool found = ::stat(file.c_str(), &info) == 0 || ::lstat(file.c_str(), &info) == 0;
-    const qint64 size = found ? qint64(info.st_size) : 0;
-    SetStatusPanel(1, QString::number(size) + "Bytes");
-    const QDateTime modified =
-        found ? QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 +
-                                               info.st_mtim.tv_nsec / 1000000)
-              : QDateTime();
-    SetStatusPanel(2, fileTimeText(modified));
+    const FileFacts facts = fileFacts(path);
+    SetStatusPanel(1, QString::number(facts.size) + "Bytes");
+    SetStatusPanel(2, fileTimeText(facts.modified));
     for (int panel = 3; panel <= 5; ++panel)
         StatusBar1->clearPanel(panel);
     setWindowTitle(BaseCaption + " - " + readable);

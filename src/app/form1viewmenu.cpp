@@ -99,6 +99,7 @@ void TForm1::createViewMenu(QMenuBar* bar) {
 
     PopupShell = new QMenu(this);
     addChoices(PopupShell->addMenu("View"), ShellMenuModeCaptions, ShellPP, &TForm1::SetViewMode);
+    addShellMenuCommands();
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupShell->popup(list->mapToGlobal(at)); });
