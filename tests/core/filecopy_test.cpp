@@ -121,13 +121,10 @@ TEST_F(FileCopyTest, ExistingDestinationIsNeverReplaced) {
     makeSource();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const TemporaryKind& kind : TemporaryKinds) {
-            SCOPED_TRACE(kind.name);
+        forEachWriteRoute([&](InjectedCalls& calls) {
             c.make(target());
             const struct stat before = linkStatus(target());
             const std::vector<std::string> names = namesIn(targetFolder());
-            InjectedCalls calls;
-            calls.unnamedFileError = kind.unnamedFileError;
             const Status copied = copyFileNoReplace(source(), target(), {}, calls);
             ASSERT_FALSE(copied);
             EXPECT_EQ(copied.error().code, EEXIST);
@@ -139,17 +136,14 @@ TEST_F(FileCopyTest, ExistingDestinationIsNeverReplaced) {
             EXPECT_EQ(namesIn(targetFolder()), names);
             fs::remove_all(targetFolder());
             fs::create_directory(targetFolder());
-        }
+        });
     }
 }
 
 // Another program takes the name while the copy is under way: its file wins, ours vanishes.
 TEST_F(FileCopyTest, DestinationCreatedDuringTheCopyIsKept) {
     makeSource();
-    for (const TemporaryKind& kind : TemporaryKinds) {
-        SCOPED_TRACE(kind.name);
-        InjectedCalls calls;
-        calls.unnamedFileError = kind.unnamedFileError;
+    forEachWriteRoute([&](InjectedCalls& calls) {
         const Status copied = copyFileNoReplace(
             source(), target(),
             [&](std::uint64_t, std::uint64_t) {
@@ -164,7 +158,7 @@ TEST_F(FileCopyTest, DestinationCreatedDuringTheCopyIsKept) {
         EXPECT_EQ(readFile(target()), "theirs");
         EXPECT_EQ(namesIn(targetFolder()), std::vector<std::string>{"copy.bin"});
         fs::remove(target());
-    }
+    });
 }
 
 TEST_F(FileCopyTest, CopyOntoTheSourceItselfFails) {
@@ -203,75 +197,50 @@ TEST_F(FileCopyTest, CopyOntoTheSourceItselfFails) {
 
 // A failure after part of the content is written leaves nothing under either name.
 TEST_F(FileCopyTest, FailureMidCopyLeavesNoFile) {
-    struct Case {
-        const char* name;
-        int copyRangeError;
-        int dataError;
-    };
-    const Case cases[] = {
-        {"copy_file_range fails (EIO)", 0, EIO},
-        {"write fails (ENOSPC)", ENOSYS, ENOSPC},
-        {"write fails (EDQUOT)", EXDEV, EDQUOT},
-    };
     makeSource();
-    for (const Case& c : cases) {
-        for (const TemporaryKind& kind : TemporaryKinds) {
-            SCOPED_TRACE(std::string(c.name) + ", " + kind.name);
-            InjectedCalls calls;
-            calls.copyRangeError = c.copyRangeError;
-            calls.unnamedFileError = kind.unnamedFileError;
-            calls.dataError = c.dataError;
+    for (const int error : {EIO, ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(error);
+        forEachWriteRoute([&](InjectedCalls& calls) {
+            calls.dataError = error;
             calls.dataErrorAfter = 1 << 20;
             const Status copied = copyFileNoReplace(source(), target(), {}, calls);
             ASSERT_FALSE(copied);
-            EXPECT_EQ(copied.error().code, c.dataError);
+            EXPECT_EQ(copied.error().code, error);
             EXPECT_TRUE(namesIn(targetFolder()).empty());
-        }
+        });
     }
 }
 
 TEST_F(FileCopyTest, RealFileSizeLimitFailsWithEfbigAndLeavesNoFile) {
     makeSource();
-    for (const TemporaryKind& kind : TemporaryKinds) {
-        for (const int copyRangeError : {0, ENOSYS}) {
-            SCOPED_TRACE(std::string(kind.name) + (copyRangeError ? ", read and write" : ""));
-            InjectedCalls calls;
-            calls.unnamedFileError = kind.unnamedFileError;
-            calls.copyRangeError = copyRangeError;
-            Status copied = success();
-            {
-                const FileSizeLimit limit(1 << 20);
-                copied = copyFileNoReplace(source(), target(), {}, calls);
-            }
-            ASSERT_FALSE(copied);
-            EXPECT_EQ(copied.error().code, EFBIG);
-            EXPECT_TRUE(namesIn(targetFolder()).empty());
+    forEachWriteRoute([&](InjectedCalls& calls) {
+        Status copied = success();
+        {
+            const ScopedFileSizeLimit limit(1 << 20);
+            copied = copyFileNoReplace(source(), target(), {}, calls);
         }
-    }
+        ASSERT_FALSE(copied);
+        EXPECT_EQ(copied.error().code, EFBIG);
+        EXPECT_TRUE(namesIn(targetFolder()).empty());
+    });
 }
 
 TEST_F(FileCopyTest, CancelStopsAtOnceAndLeavesNoFile) {
     makeSource();
-    for (const TemporaryKind& kind : TemporaryKinds) {
-        for (const int copyRangeError : {0, ENOSYS}) {
-            SCOPED_TRACE(std::string(kind.name) + (copyRangeError ? ", read and write" : ""));
-            InjectedCalls calls;
-            calls.unnamedFileError = kind.unnamedFileError;
-            calls.copyRangeError = copyRangeError;
-            int asked = 0;
-            const Status copied = copyFileNoReplace(
-                source(), target(),
-                [&](std::uint64_t, std::uint64_t) {
-                    ++asked;
-                    return CopyStep::Cancel;
-                },
-                calls);
-            ASSERT_FALSE(copied);
-            EXPECT_EQ(copied.error().code, ECANCELED);
-            EXPECT_EQ(asked, 1);
-            EXPECT_TRUE(namesIn(targetFolder()).empty());
-        }
-    }
+    forEachWriteRoute([&](InjectedCalls& calls) {
+        int asked = 0;
+        const Status copied = copyFileNoReplace(
+            source(), target(),
+            [&](std::uint64_t, std::uint64_t) {
+                ++asked;
+                return CopyStep::Cancel;
+            },
+            calls);
+        ASSERT_FALSE(copied);
+        EXPECT_EQ(copied.error().code, ECANCELED);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(namesIn(targetFolder()).empty());
+    });
 }
 
 TEST_F(FileCopyTest, OnlyRegularFilesAreCopied) {

@@ -160,12 +160,10 @@ TEST_F(FileMoveTest, FailedOrCancelledCopyAcrossFileSystemsKeepsTheSource) {
         {"cancelled", 0, CopyStep::Cancel, ECANCELED},
     };
     for (const Case& c : cases) {
-        for (const TemporaryKind& kind : TemporaryKinds) {
-            SCOPED_TRACE(std::string(c.name) + ", " + kind.name);
+        SCOPED_TRACE(c.name);
+        forEachWriteRoute([&](InjectedCalls& calls) {
             const fs::path source = makeSource(m_folder.path());
-            InjectedCalls calls;
             calls.renameError = EXDEV;
-            calls.unnamedFileError = kind.unnamedFileError;
             calls.dataError = c.dataError;
             calls.dataErrorAfter = 1 << 20;
             const Status moved = moveFileNoReplace(
@@ -175,7 +173,7 @@ TEST_F(FileMoveTest, FailedOrCancelledCopyAcrossFileSystemsKeepsTheSource) {
             EXPECT_EQ(moved.error().code, c.error);
             expectUntouched(source);
             EXPECT_EQ(namesIn(m_folder.path()), std::vector<std::string>{"source.bin"});
-        }
+        });
     }
 }
 
@@ -217,7 +215,7 @@ TEST_F(FileMoveAcrossRealFileSystemsTest, FileTooLargeForTheDestinationStaysWher
     const fs::path source = makeSource(m_shared.path());
     Status moved = success();
     {
-        const FileSizeLimit limit(1 << 20);
+        const ScopedFileSizeLimit limit(1 << 20);
         moved = moveFileNoReplace(source, at("moved.bin"));
     }
     ASSERT_FALSE(moved);

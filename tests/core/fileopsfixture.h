@@ -1,17 +1,16 @@
 #pragma once
 
 #include "core/fileops/filesystemcalls.h"
+#include "filesizelimit.h"
 #include "tempfolder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -60,13 +59,20 @@ private:
     std::uint64_t m_written = 0;
 };
 
-// The two ways a copy is written before it gets its name.
-struct TemporaryKind {
-    const char* name;
-    int unnamedFileError;
-};
-inline const TemporaryKind TemporaryKinds[] = {{"unnamed O_TMPFILE", 0},
-                                               {"hidden temporary name", EOPNOTSUPP}};
+// Runs check once for each way a copy is written: unnamed (O_TMPFILE) or under a hidden
+// temporary name, through copy_file_range() or read() and write().
+inline void forEachWriteRoute(const std::function<void(InjectedCalls&)>& check) {
+    for (const int unnamedFileError : {0, EOPNOTSUPP}) {
+        for (const int copyRangeError : {0, ENOSYS}) {
+            SCOPED_TRACE(std::string(unnamedFileError ? "temporary name" : "unnamed") +
+                         (copyRangeError ? ", read and write" : ", copy_file_range"));
+            InjectedCalls calls;
+            calls.unnamedFileError = unnamedFileError;
+            calls.copyRangeError = copyRangeError;
+            check(calls);
+        }
+    }
+}
 
 // size bytes that differ from their neighbours, so a piece copied twice or skipped shows.
 inline std::string patternBytes(std::size_t size) {
@@ -92,27 +98,5 @@ inline struct stat linkStatus(const std::filesystem::path& path) {
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status;
 }
-
-// Writes beyond limit bytes fail with EFBIG for real while this lives; SIGXFSZ, which would end
-// the process, is ignored meanwhile.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        const rlimit lowered{limit, m_old.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace lumetra
