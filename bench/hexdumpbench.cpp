@@ -6,6 +6,7 @@
 // source in the page cache and no dirty pages. The dump is flushed to disk before it is
 // renamed, xxd's output is not: on a tmpfs such as /dev/shm neither waits for a disk.
 #include "core/text/hexdump.h"
+#include "randomfile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,32 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeRandomFile(const fs::path& path, std::uint64_t size) {
-    std::vector<std::uint64_t> block(1 << 17);
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    std::ofstream out(path, std::ios::binary);
-    for (std::uint64_t left = size; left > 0;) {
-        for (std::uint64_t& word : block) {
-            state ^= state << 13; // xorshift64: fast, and no byte pattern xxd could profit from
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        const auto count =
-            static_cast<std::streamsize>(std::min<std::uint64_t>(left, block.size() * 8));
-        out.write(reinterpret_cast<const char*>(block.data()), count);
-        left -= static_cast<std::uint64_t>(count);
-    }
-}
 
 template <class Run> double secondsOf(Run run) {
     ::sync(); // earlier writes must not be flushed on this run's time

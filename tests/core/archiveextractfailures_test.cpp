@@ -1,11 +1,10 @@
 #include "archiveextractfixture.h"
+#include "filesizelimit.h"
 
-#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -62,29 +61,6 @@ TEST_F(ArchiveExtractFailuresTest, FileWhereAFolderBelongs) {
         EXPECT_EQ(readFile(target() / "a.txt"), "hello\n");
     }
 }
-
-// Lowers this process's file size limit for the scope, with SIGXFSZ ignored so that a write past
-// it fails with EFBIG instead of ending the process. Child processes inherit both.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_saved;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~ScopedFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = SIG_DFL;
-};
 
 // A file that cannot be written whole (as a full disk would do; root writes into read-only
 // folders) fails with its name and is counted; no piece of it stays; the others are extracted.

@@ -53,6 +53,17 @@ TEST_F(AtomicFileTest, ReplacesContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(m_folder.entryCount(), 1u);
 }
 
+// The temporary name must not grow with the target's: a name of NAME_MAX bytes still saves.
+TEST_F(AtomicFileTest, SavesUnderTheLongestNameAFolderTakes) {
+    const fs::path target = m_folder.path() / std::string(255, 'n');
+    m_folder.put(target.filename().string(), "old");
+
+    const Status written = writeFileAtomically(target, "new");
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    EXPECT_EQ(*readWholeFile(target), "new");
+    EXPECT_EQ(m_folder.entryCount(), 1u);
+}
+
 TEST_F(AtomicFileTest, CreatesMissingParentFolders) {
     const fs::path target = m_folder.path() / "ini" / "sub" / "recent.txt";
 

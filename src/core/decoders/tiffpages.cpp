@@ -2,10 +2,10 @@
 
 #include "core/decoders/decodelimits.h"
 #include "core/io/fileerror.h"
+#include "core/io/syncfolder.h"
+#include "core/io/temporaryfile.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -372,22 +372,6 @@ private:
     fs::path m_path;
 };
 
-// Short whatever the target's name, so that a name just within NAME_MAX still gets one.
-fs::path temporaryPathIn(const fs::path& folder) {
-    static std::atomic<unsigned> counter{0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return folder / (".tiffpage-" + std::to_string(::getpid()) + "-" + std::to_string(ticks) + "-" +
-                     std::to_string(counter++) + ".tmp");
-}
-
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 Status savePage(TIFF* in, std::uint64_t sourceSize, const fs::path& source, int index,
                 const fs::path& target, TiffMessages& readMessages) {
     std::uint16_t compression = COMPRESSION_NONE;
@@ -398,17 +382,10 @@ Status savePage(TIFF* in, std::uint64_t sourceSize, const fs::path& source, int 
                                   "file it came from."};
     }
 
-    int fd = -1;
     fs::path temporaryPath;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporaryPath = temporaryPathIn(target.parent_path());
-        fd = ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return fileError("Cannot write file", target, errno);
-        }
-    }
+    const int fd = createTemporaryFile(target.parent_path(), 0666, temporaryPath);
     if (fd < 0) {
-        return fileError("Cannot write file", target, EEXIST);
+        return fileError("Cannot write file", target, -fd);
     }
     TemporaryFile temporary(temporaryPath);
 

@@ -3,11 +3,11 @@
 #include "core/io/fileattributes.h"
 #include "core/io/filedescriptor.h"
 #include "core/io/fileerror.h"
+#include "core/io/syncfolder.h"
+#include "core/io/temporaryfile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,33 +20,6 @@ namespace lumetra {
 namespace {
 
 constexpr std::size_t CopyChunk = std::size_t{1} << 20;
-
-// Unique within the process by the counter and across processes by the clock; a clash is
-// caught by the exclusive open and retried. Returns the descriptor, or -errno.
-int openTemporary(const std::filesystem::path& folder, const std::filesystem::path& target,
-                  std::filesystem::path& temporary) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        temporary = folder / ("." + target.filename().string() + ".tmp" + std::to_string(ticks) +
-                              "-" + std::to_string(counter++));
-        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            return -errno;
-    }
-    return -EEXIST;
-}
-
-// Makes the renames themselves durable; a failure here does not undo a completed save.
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 Status writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset,
                 const std::filesystem::path& path) {
@@ -117,7 +90,7 @@ Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& pat
         return found.error();
     const SaveTarget& target = found.value();
     std::filesystem::path temporary;
-    int fd = openTemporary(target.file.parent_path(), target.file, temporary);
+    int fd = createTemporaryFile(target.file.parent_path(), 0666, temporary);
     bool inPlace = false;
     if (fd < 0 && (fd == -EACCES || fd == -EPERM) && target.existing &&
         entry == ExistingEntry::UpdateFile) {
@@ -125,7 +98,7 @@ Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& pat
         std::error_code ec;
         const std::filesystem::path elsewhere = std::filesystem::temp_directory_path(ec);
         if (!ec) {
-            const int moved = openTemporary(elsewhere, target.file, temporary);
+            const int moved = createTemporaryFile(elsewhere, 0666, temporary);
             fd = moved >= 0 ? moved : fd;
             inPlace = moved >= 0;
         }
