@@ -30,7 +30,8 @@ inline std::string readBytes(const fs::path& path) {
 
 // A program directory with the shipped data files, a folder of files to browse, and the
 // main window over them. Message boxes are recorded instead of shown; save dialogs answer
-// with the paths queued in m_savePaths (cancel when none is left); printing goes to a PDF.
+// with the paths queued in m_savePaths, folder dialogs with m_chosenFolders (cancel when none is
+// left); printing goes to a PDF.
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,6 +52,10 @@ protected:
             return true;
         };
         dialogs.font = [this](const QFont&) { return m_chosenFont; };
+        dialogs.folder = [this](const QString& caption) {
+            m_folderCaptions << caption;
+            return m_chosenFolders.isEmpty() ? QString() : m_chosenFolders.takeFirst();
+        };
         UserDialogs::setHandlers(dialogs);
     }
     void TearDown() override {
@@ -99,6 +104,8 @@ protected:
     QStringList m_messages;
     QStringList m_savePaths;
     QList<UserDialogs::SaveRequest> m_saveRequests;
+    QStringList m_chosenFolders;
+    QStringList m_folderCaptions;
     std::optional<QFont> m_chosenFont;
     std::unique_ptr<TForm1> m_form;
 };

@@ -1,0 +1,262 @@
+// The three lists' commands: marking, copying, moving and deleting files, the shared column sort
+// and the new text document.
+#include "mainwindowfixture.h"
+#include "widgets/commonfunc.h"
+#include "widgets/filerowlist.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTreeView>
+
+namespace {
+
+class FileListsTest : public MainWindowFixture {
+protected:
+    // Selects exactly these entries of the shell list, in any order.
+    void selectInShellList(TForm1& form, const QStringList& paths) {
+        auto* view = form.list->findChild<QTreeView*>();
+        view->clearSelection();
+        for (int row = 0; row < form.list->itemCount(); ++row) {
+            if (paths.contains(form.list->path(row)))
+                view->selectionModel()->select(view->model()->index(row, 0),
+                                               QItemSelectionModel::Select |
+                                                   QItemSelectionModel::Rows);
+        }
+    }
+    QString makeFolder(const QString& name) {
+        EXPECT_TRUE(QDir(files()).mkpath(name));
+        return files() + '/' + name;
+    }
+    static QStringList captions(const FileRowList* view) {
+        QStringList all;
+        for (int row = 0; row < view->itemCount(); ++row)
+            all << view->caption(row);
+        return all;
+    }
+    static void addRows(FileRowList* view, const QList<QStringList>& rows) {
+        for (const QStringList& row : rows)
+            Commonfunc::AddListRow(view, row);
+    }
+};
+
+TEST_F(FileListsTest, MarkingAddsEachFileOnceAndRefusesAFolderOnTop) {
+    const QString a = makeFile("a.txt", 5);
+    const QString b = makeFile("b.txt");
+    const QString c = makeFile("c.txt");
+    const QString sub = makeFolder("sub");
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 4; }));
+
+    selectInShellList(form, {a, b, c, sub});
+    ASSERT_TRUE(form.list->selectedItems().first().isFolder); // folders are listed first
+    form.ToolButton24Click();
+    EXPECT_EQ(m_messages, QStringList{"Please select a file to add."});
+    EXPECT_EQ(form.selectedlist->itemCount(), 0);
+
+    m_messages.clear();
+    selectInShellList(form, {a, b});
+    form.ToolButton24Click();
+    selectInShellList(form, {a, c});
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_EQ(captions(form.selectedlist), (QStringList{a, b, c}));
+    EXPECT_TRUE(m_messages.isEmpty());
+    const QTreeWidgetItem* row = form.selectedlist->topLevelItem(0);
+    EXPECT_EQ(row->text(1), "5");
+    EXPECT_EQ(row->text(2), "Plain text document");
+    EXPECT_FALSE(row->text(3).isEmpty());
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0); // the tab in front stays
+
+    form.PageControl1->setCurrentIndex(2);
+    form.selectedlist->selectRow(1);
+    EXPECT_EQ(form.currentFile(), b);
+}
+
+TEST_F(FileListsTest, CopyFailsForAnExistingNameAndCountsTheRest) {
+    const QString a = makeFile("a.txt", QByteArray("mine"));
+    const QString b = makeFile("b.txt", QByteArray("bee"));
+    const QString target = makeFolder("target");
+    makeFile("target/a.txt", QByteArray("theirs"));
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 3; }));
+
+    selectInShellList(form, {a, b});
+    m_chosenFolders << target;
+    form.ToolButton28Click();
+    EXPECT_EQ(m_folderCaptions, QStringList{"Select a folder to copy the files:"});
+    EXPECT_EQ(m_messages, (QStringList{"Failed to copy the file:\n" + a, "1 files copied."}));
+    EXPECT_EQ(readBytes((target + "/a.txt").toStdString()), "theirs");
+    EXPECT_EQ(readBytes((target + "/b.txt").toStdString()), "bee");
+    EXPECT_EQ(readBytes(b.toStdString()), "bee");
+
+    // Cancelling the folder dialog does nothing at all.
+    m_messages.clear();
+    form.ToolButton29Click();
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(a));
+}
+
+TEST_F(FileListsTest, MoveFromTheShellListLeavesTheBlankPanelInFront) {
+    const QString a = makeFile("a.txt", QByteArray("moved"));
+    const QString target = makeFolder("target");
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 2; }));
+    selectInShellList(form, {a});
+    ASSERT_TRUE(waitFor([&] { return form.currentFile() == a; }));
+
+    m_chosenFolders << target;
+    form.ToolButton29Click();
+    EXPECT_EQ(m_folderCaptions, QStringList{"Select a folder to move the files:"});
+    EXPECT_EQ(m_messages, QStringList{"1 files moved."});
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(readBytes((target + "/a.txt").toStdString()), "moved");
+    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelBlank);
+    EXPECT_EQ(form.PanelBlank->text(), QString());
+}
+
+TEST_F(FileListsTest, RowsMovedOrNotAllLeaveTheListAndOnlySuccessesCount) {
+    const QString a = makeFile("a.txt");
+    const QString b = makeFile("b.txt");
+    const QString target = makeFolder("target");
+    makeFile("target/b.txt");
+    const QString gone = files() + "/gone.txt";
+    TForm1& form = startIn(files());
+    Commonfunc::AddFileRows(form.slist, {a, b, gone});
+    Commonfunc::AddFileRows(form.selectedlist, {a});
+    form.slist->selectAll();
+
+    m_chosenFolders << target;
+    form.ToolButton26Click();
+    EXPECT_EQ(m_messages, (QStringList{"Failed to move the file:\n" + b,
+                                       "Failed to move the file:\n" + gone, "1 files moved."}));
+    EXPECT_EQ(form.slist->itemCount(), 0);
+    EXPECT_TRUE(QFile::exists(target + "/a.txt"));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelBlank);
+
+    // The marked row is stale now; nothing selected gets the row lists' own message.
+    m_messages.clear();
+    form.ToolButton9Click();
+    form.ToolButton10Click();
+    form.ToolButton8Click();
+    EXPECT_EQ(m_messages, (QStringList{"you select 0 files to copy.", "you select 0 files to move.",
+                                       "you select 0 files to delete."}));
+    EXPECT_TRUE(m_folderCaptions.size() == 1);
+}
+
+TEST_F(FileListsTest, DeletingRowsDeletesTheirFilesAndSwitchesThePreviewOn) {
+    const QString a = makeFile("a.txt");
+    const QString b = makeFile("b.txt");
+    const QString kept = makeFile("kept.txt");
+    TForm1& form = startIn(files());
+    Commonfunc::AddFileRows(form.selectedlist, {a, b, kept});
+    form.SetPreviewEnabled(false);
+    form.selectedlist->selectRow(0);
+    form.selectedlist->topLevelItem(1)->setSelected(true);
+    form.ToolButton8Click();
+    EXPECT_TRUE(form.previewEnabled());
+    EXPECT_TRUE(form.EnablePreview1->isChecked());
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_EQ(captions(form.selectedlist), QStringList{kept});
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelBlank);
+
+    // "Remove from the list" leaves the file alone.
+    form.ToolButton42Click();
+    form.ToolButton31Click();
+    EXPECT_EQ(form.selectedlist->itemCount(), 0);
+    EXPECT_TRUE(QFile::exists(kept));
+}
+
+TEST_F(FileListsTest, DeleteInTheShellListSkipsFolders) {
+    const QString a = makeFile("a.txt");
+    const QString sub = makeFolder("sub");
+    makeFile("sub/inside.txt");
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 2; }));
+    selectInShellList(form, {a, sub});
+    form.ToolButton7Click();
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(sub + "/inside.txt"));
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(waitFor([&] { return form.list->itemCount() == 1; }));
+}
+
+TEST_F(FileListsTest, BothListsShareOneSortState) {
+    TForm1& form = startIn(files());
+    addRows(
+        form.slist,
+        {{"/b/ten", "10", "Text", ""}, {"/a/nine", "9", "text", ""}, {"/c/none", "x", "TEXT", ""}});
+    addRows(form.selectedlist, {{"/m/small", "2", "", ""}, {"/m/large", "300", "", ""}});
+    form.slist->header()->sectionClicked(1);
+    // "x" is no number: it compares equal to everything and keeps its place among equals.
+    EXPECT_EQ(captions(form.slist), (QStringList{"/a/nine", "/b/ten", "/c/none"}));
+    form.slist->header()->sectionClicked(1);
+    EXPECT_EQ(captions(form.slist), (QStringList{"/b/ten", "/a/nine", "/c/none"}));
+    form.selectedlist->header()->sectionClicked(1); // same column again: ascending flips
+    EXPECT_EQ(captions(form.selectedlist), (QStringList{"/m/small", "/m/large"}));
+    EXPECT_EQ(form.fileRowSort().SortAscending, true);
+    form.selectedlist->header()->sectionClicked(1);
+    EXPECT_EQ(captions(form.selectedlist), (QStringList{"/m/large", "/m/small"}));
+
+    form.slist->header()->sectionClicked(0); // another column starts ascending
+    EXPECT_EQ(captions(form.slist), (QStringList{"/a/nine", "/b/ten", "/c/none"}));
+}
+
+TEST(FileRowCompare, ColumnsCompareAsTheirValues) {
+    const QLocale locale = QLocale::system();
+    const auto day = [&](int year, int month, int d, int hour) {
+        return locale.toString(QDateTime(QDate(year, month, d), QTime(hour, 30)),
+                               QLocale::ShortFormat);
+    };
+    struct Case {
+        QStringList a, b;
+        int column;
+        int sign;
+    } cases[] = {
+        {{"/x/Apple"}, {"/x/banana"}, 0, -1},
+        {{"/x/APPLE"}, {"/x/apple"}, 0, 0},
+        {{"", "9"}, {"", "10"}, 1, -1},
+        {{"", "9223372036854775807"}, {"", "-9"}, 1, 0}, // beyond the range: equal
+        {{"", "", "PNG image"}, {"", "", "png IMAGE"}, 2, 0},
+        {{"", "", "", day(2026, 1, 2, 9)}, {"", "", "", day(2026, 1, 2, 17)}, 3, 0},
+        {{"", "", "", day(2025, 12, 31, 23)}, {"", "", "", day(2026, 1, 1, 0)}, 3, -1},
+        {{"", "", "", "no date"}, {"", "", "", day(2026, 1, 1, 0)}, 3, 0},
+    };
+    for (const Case& test : cases) {
+        const QTreeWidgetItem a(test.a);
+        const QTreeWidgetItem b(test.b);
+        const qint64 order = compareFileRows(a, b, test.column);
+        EXPECT_EQ((order > 0) - (order < 0), test.sign) << test.a.join('|').toStdString();
+    }
+}
+
+TEST_F(FileListsTest, MovingARowSwapsItsTextsAndTheSelectionFollows) {
+    TForm1& form = startIn(files());
+    addRows(form.selectedlist, {{"one", "1", "a", "x"}, {"two", "2", "b", "y"}});
+    form.selectedlist->selectRow(0);
+    Commonfunc::MoveSelectedRow(form.selectedlist, Commonfunc::Down);
+    EXPECT_EQ(form.selectedlist->topLevelItem(0)->text(3), "y");
+    EXPECT_EQ(form.selectedlist->topLevelItem(1)->text(0), "one");
+    EXPECT_EQ(form.selectedlist->firstSelectedRow(), 1);
+    Commonfunc::MoveSelectedRow(form.selectedlist, Commonfunc::Down); // the last row stays
+    EXPECT_EQ(form.selectedlist->topLevelItem(1)->text(0), "one");
+    Commonfunc::MoveSelectedRow(form.selectedlist, Commonfunc::Up);
+    EXPECT_EQ(form.selectedlist->caption(0), "one");
+    EXPECT_EQ(form.selectedlist->firstSelectedRow(), 0);
+}
+
+TEST_F(FileListsTest, NewTextDocumentsAreNumberedInTheFolderShown) {
+    TForm1& form = startIn(files());
+    makeFile("NewTextDocument2.txt", QByteArray("keep"));
+    form.CreateNewTextDocument1Click();
+    form.CreateNewTextDocument1Click();
+    EXPECT_EQ(QFileInfo(files() + "/NewTextDocument1.txt").size(), 0);
+    EXPECT_EQ(readBytes((files() + "/NewTextDocument2.txt").toStdString()), "keep");
+    EXPECT_EQ(QFileInfo(files() + "/NewTextDocument3.txt").size(), 0);
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+} // namespace
