@@ -185,6 +185,7 @@ TEST_F(FileListsTest, DeleteInTheShellListSkipsFolders) {
 }
 
 TEST_F(FileListsTest, BothListsShareOneSortState) {
+    makeFile("listed.txt");
     TForm1& form = startIn(files());
     addRows(
         form.slist,
@@ -234,6 +235,7 @@ TEST(FileRowCompare, ColumnsCompareAsTheirValues) {
 }
 
 TEST_F(FileListsTest, MovingARowSwapsItsTextsAndTheSelectionFollows) {
+    makeFile("listed.txt");
     TForm1& form = startIn(files());
     addRows(form.selectedlist, {{"one", "1", "a", "x"}, {"two", "2", "b", "y"}});
     form.selectedlist->selectRow(0);
@@ -249,8 +251,8 @@ TEST_F(FileListsTest, MovingARowSwapsItsTextsAndTheSelectionFollows) {
 }
 
 TEST_F(FileListsTest, NewTextDocumentsAreNumberedInTheFolderShown) {
-    TForm1& form = startIn(files());
     makeFile("NewTextDocument2.txt", QByteArray("keep"));
+    TForm1& form = startIn(files());
     form.CreateNewTextDocument1Click();
     form.CreateNewTextDocument1Click();
     EXPECT_EQ(QFileInfo(files() + "/NewTextDocument1.txt").size(), 0);
