@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QStackedWidget>
 #include <QTreeView>
 
@@ -64,7 +65,7 @@ TEST_F(FileListsTest, MarkingAddsEachFileOnceAndRefusesAFolderOnTop) {
     EXPECT_TRUE(m_messages.isEmpty());
     const QTreeWidgetItem* row = form.selectedlist->topLevelItem(0);
     EXPECT_EQ(row->text(1), "5");
-    EXPECT_EQ(row->text(2), "Plain text document");
+    EXPECT_EQ(row->text(2), QMimeDatabase().mimeTypeForName("text/plain").comment());
     EXPECT_FALSE(row->text(3).isEmpty());
     EXPECT_EQ(form.PageControl1->currentIndex(), 0); // the tab in front stays
 
