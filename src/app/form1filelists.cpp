@@ -1,9 +1,8 @@
 // The three lists' toolbars and what they do with the files listed: mark, copy, move, delete,
 // sort, and a new text document in the folder shown.
+#include "app/filetransfer.h"
 #include "app/form1.h"
-#include "core/fileops/copyfile.h"
 #include "core/fileops/deletefile.h"
-#include "core/fileops/movefile.h"
 #include "core/fileops/newtextdocument.h"
 #include "loaders/localpath.h"
 #include "widgets/commonfunc.h"
@@ -114,20 +113,11 @@ QStringList TForm1::CollectSelectedShellFiles() const {
 }
 
 int TForm1::transferFiles(const QStringList& paths, const QString& target, bool move) {
-    const std::filesystem::path folder = localPath(target);
-    int count = 0;
-    for (const QString& path : paths) {
-        const std::filesystem::path source = localPath(path);
-        const std::filesystem::path destination = folder / source.filename();
-        const lumetra::Status done = move ? lumetra::moveFileNoReplace(source, destination)
-                                          : lumetra::copyFileNoReplace(source, destination);
-        if (done)
-            ++count;
-        else
-            UserDialogs::message(
-                this, (move ? "Failed to move the file:\n" : "Failed to copy the file:\n") + path);
-    }
-    return count;
+    const FileTransferOutcome outcome = runFileTransfer(this, paths, target, move);
+    for (const QString& path : outcome.failed)
+        UserDialogs::message(
+            this, (move ? "Failed to move the file:\n" : "Failed to copy the file:\n") + path);
+    return outcome.done;
 }
 
 void TForm1::reportTransferred(int count, bool move) {

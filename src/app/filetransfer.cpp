@@ -1,0 +1,144 @@
+#include "app/filetransfer.h"
+
+#include "core/fileops/copyfile.h"
+#include "core/fileops/movefile.h"
+#include "loaders/localpath.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// While the worker runs, user input reaches only the progress dialog.
+class InputGate : public QObject {
+public:
+    explicit InputGate(const QWidget* open) : m_open(open) { qApp->installEventFilter(this); }
+    ~InputGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride: {
+            const auto* widget = qobject_cast<const QWidget*>(watched);
+            return !(widget && m_open->isVisible() && widget->window() == m_open);
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    const QWidget* m_open;
+};
+
+struct SharedProgress {
+    std::atomic<qint64> totalBytes{0};
+    std::atomic<qint64> bytesDone{0};
+    std::atomic<int> filesStarted{0};
+    std::atomic<bool> cancel{false};
+};
+
+QString megabytes(qint64 bytes) {
+    return QString::number(double(bytes) / 1e6, 'f', 1) + " MB";
+}
+
+} // namespace
+
+FileTransferOutcome runFileTransfer(QWidget* window, const QStringList& paths,
+                                    const QString& target, bool move) {
+    FileTransferOutcome outcome;
+    SharedProgress progress;
+    const std::filesystem::path folder = localPath(target);
+    enum class Result : char { NotStarted, Done, Failed, Cancelled };
+    // Written by the worker only, read once it has finished.
+    std::vector<Result> results(paths.size(), Result::NotStarted);
+
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (const QString& path : paths) {
+            struct stat info {};
+            if (::stat(localPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                progress.totalBytes += info.st_size;
+        }
+        for (qsizetype index = 0; index < paths.size() && !progress.cancel; ++index) {
+            progress.filesStarted = int(index + 1);
+            const std::filesystem::path source = localPath(paths[index]);
+            const qint64 before = progress.bytesDone;
+            const lumetra::CopyProgress step = [&](std::uint64_t done, std::uint64_t) {
+                progress.bytesDone = before + qint64(done);
+                return progress.cancel ? lumetra::CopyStep::Cancel : lumetra::CopyStep::Continue;
+            };
+            const std::filesystem::path destination = folder / source.filename();
+            const lumetra::Status status =
+                move ? lumetra::moveFileNoReplace(source, destination, step)
+                     : lumetra::copyFileNoReplace(source, destination, step);
+            results[index] = status.ok()                        ? Result::Done
+                             : status.error().code == ECANCELED ? Result::Cancelled
+                                                                : Result::Failed;
+        }
+    }));
+
+    QProgressDialog dialog(window);
+    dialog.setWindowTitle(move ? "Moving files" : "Copying files");
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.setMinimumDuration(0);
+    dialog.setRange(0, 1000);
+    dialog.hide();
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&] { progress.cancel = true; });
+
+    QElapsedTimer clock;
+    clock.start();
+    QTimer ticker;
+    ticker.setInterval(100);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (clock.elapsed() < 500)
+            return;
+        const qint64 total = progress.totalBytes;
+        const qint64 done = progress.bytesDone;
+        QString text = QString("%1 file %2 of %3\n%4 of %5")
+                           .arg(move ? "Moving" : "Copying")
+                           .arg(progress.filesStarted.load())
+                           .arg(paths.size())
+                           .arg(megabytes(done), megabytes(total));
+        if (done > 0 && total > done) {
+            const qint64 left = clock.elapsed() * (total - done) / done / 1000;
+            text += QString(", about %1 s left").arg(left);
+        }
+        dialog.setLabelText(text);
+        dialog.setValue(total > 0 ? int(done * 1000 / total) : 0);
+        if (!dialog.isVisible())
+            dialog.show();
+    });
+
+    const InputGate gate(&dialog);
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    ticker.start();
+    worker->start();
+    loop.exec();
+    worker->wait();
+
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        if (results[index] == Result::Done)
+            ++outcome.done;
+        else if (results[index] == Result::Failed)
+            outcome.failed.append(paths[index]);
+    }
+    outcome.cancelled = progress.cancel;
+    return outcome;
+}
