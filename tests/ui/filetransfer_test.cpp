@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ TEST(FileTransfer, ALongCopyShowsProgressAndCancelKeepsWhatIsDone) {
         // Sparse: no disk space, yet every byte of it is read and written by a copy.
         QFile file(large);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(qint64(64) << 30));
+        ASSERT_TRUE(file.resize(qint64(8) << 30));
     }
     QMainWindow window;
     window.show();
@@ -48,8 +50,8 @@ TEST(FileTransfer, ALongCopyShowsProgressAndCancelKeepsWhatIsDone) {
         if (!dialog || !dialog->labelText().contains("file 2 of 3"))
             return;
         shownText = dialog->labelText();
-        dialog->cancel();
         watcher.stop();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
     });
     watcher.start(20);
 
