@@ -1,5 +1,7 @@
 #include "widgets/filerowlist.h"
 
+#include "widgets/gridlinedelegate.h"
+
 #include <QHeaderView>
 
 FileRowList::FileRowList(QWidget* parent) : QTreeWidget(parent) {
@@ -15,6 +17,9 @@ FileRowList::FileRowList(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* grid = new GridLineDelegate(this);
+    grid->setGridLines(true);
+    setItemDelegate(grid);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) {
                 if (!selected.isEmpty())
