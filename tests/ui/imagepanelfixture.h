@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recordinghost.h"
+#include "temporaryfolder.h"
 #include "viewers/image/imagepanel.h"
 #include "viewers/image/picturebox.h"
 #include "viewers/paneltoolbar.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ protected:
         EXPECT_TRUE(m_panel->ActualSize1->isChecked());
     }
 
-    QTemporaryDir m_folder;
+    TemporaryFolder m_folder;
     RecordingHost m_host;
     std::unique_ptr<ImagePanel> m_panel;
 };

@@ -1,9 +1,9 @@
 #include "loaders/imageloaders.h"
 #include "loaders/localpath.h"
+#include "temporaryfolder.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -55,7 +55,7 @@ TEST(LocalPath, ReadableNameDecodesFromTheCodePage) {
 // Pictures that Qt's readers decode are found under a name that is not UTF-8 too, where Qt's
 // own opening by name looks for a look-alike.
 TEST(LocalPath, PicturesReadByQtAreFoundByTheirBytes) {
-    QTemporaryDir folder;
+    TemporaryFolder folder;
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     for (const auto& [name, format, loader] :

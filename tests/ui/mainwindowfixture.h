@@ -3,12 +3,12 @@
 #include "app/form1.h"
 #include "core/config/linefile.h"
 #include "core/io/atomicfile.h"
+#include "temporaryfolder.h"
 #include "widgets/shelllist.h"
 #include "widgets/userdialogs.h"
 
 #include <QFile>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -99,8 +99,8 @@ protected:
     }
     void close() { m_form->close(); }
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_files;
+    TemporaryFolder m_home;
+    TemporaryFolder m_files;
     QStringList m_messages;
     QStringList m_savePaths;
     QList<UserDialogs::SaveRequest> m_saveRequests;

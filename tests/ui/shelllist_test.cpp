@@ -1,3 +1,4 @@
+#include "temporaryfolder.h"
 #include "widgets/shelllist.h"
 #include "widgets/wildcardmasks.h"
 
@@ -5,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <fcntl.h>
@@ -29,11 +29,6 @@ protected:
             makeFile(file);
         ASSERT_TRUE(QFile::link(path("sub2"), path("linkdir")));
         ASSERT_TRUE(QFile::link(path("missing"), path("dangling")));
-    }
-
-    void TearDown() override {
-        if (!m_rawFile.isEmpty())
-            ::unlink(m_rawFile.constData());
     }
 
     QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
@@ -61,8 +56,7 @@ protected:
         return -1;
     }
 
-    QTemporaryDir m_dir;
-    QByteArray m_rawFile;
+    TemporaryFolder m_dir;
 };
 
 TEST(WildcardMasks, MatchesNames) {
@@ -317,9 +311,8 @@ TEST_F(ShellListTest, FoldersThatCannotBeListedGiveAnEmptyList) {
 }
 
 TEST_F(ShellListTest, NamesThatAreNotUtf8AreListed) {
-    // QTemporaryDir cannot remove this one: Qt has no QString for its name.
-    m_rawFile = QFile::encodeName(m_dir.path()) + "/bad\xff\xfe name.txt";
-    const int fd = ::open(m_rawFile.constData(), O_CREAT | O_WRONLY, 0644);
+    const QByteArray rawFile = QFile::encodeName(m_dir.path()) + "/bad\xff\xfe name.txt";
+    const int fd = ::open(rawFile.constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
 

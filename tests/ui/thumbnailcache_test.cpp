@@ -30,8 +30,8 @@ protected:
         return image.pixel(image.width() / 2, image.height() / 2);
     }
 
-    QTemporaryDir m_pictures;
-    QTemporaryDir m_cacheHome;
+    TemporaryFolder m_pictures;
+    TemporaryFolder m_cacheHome;
     ThumbnailCache m_cache{m_cacheHome.path() + "/thumbnails"};
     const lumetra::FileTypeTable m_table = shippedFileTypes();
 };

@@ -6,6 +6,7 @@
 #include "core/dispatch/filetypetable.h"
 #include "loaders/localpath.h"
 #include "pillowreference.h"
+#include "temporaryfolder.h"
 
 #include <QColor>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,7 +36,7 @@ public:
     QString thumbnails() const { return m_dir.path() + "/thumbnails"; }
 
 private:
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
     QByteArray m_old;
     bool m_hadOld;
 };
