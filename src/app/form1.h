@@ -52,7 +52,8 @@ class TfrmAbout;
 // (form1dispatch.cpp), list events and stepping (form1navigation.cpp), history
 // (form1history.cpp), layouts and view modes (form1layout.cpp), the View menu with its bars,
 // slide show and full screen (form1viewmenu.cpp), the address bar (form1address.cpp), the lists'
-// file operations and sorting (form1filelists.cpp).
+// file operations and sorting (form1filelists.cpp), the file list's context menus
+// (form1contextmenu.cpp).
 class TForm1 : public QMainWindow, public ViewerHost {
     Q_OBJECT
 public:
@@ -135,6 +136,10 @@ public:
     void selectedlistColumnClick(int column);
     void Refresh1Click();
     void CreateNewTextDocument1Click();
+    // The file list's context menu: the items' menu over selected items, PopupShell elsewhere.
+    void listContextMenu(const QPoint& at);
+    // The menu for the items selected in the file list, made anew each time it opens.
+    QMenu* createItemMenu(QWidget* parent);
     const FileRowSortState& fileRowSort() const { return FileRowSort; }
 
     // History.

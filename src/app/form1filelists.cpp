@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -78,12 +77,6 @@ void TForm1::createListToolButtons(QToolBar* fileListBar, QToolBar* foundBar, QT
     connect(slist->header(), &QHeaderView::sectionClicked, this, &TForm1::slistColumnClick);
     connect(selectedlist->header(), &QHeaderView::sectionClicked, this,
             &TForm1::selectedlistColumnClick);
-}
-
-void TForm1::addShellMenuCommands() {
-    connect(PopupShell->addAction("Refresh"), &QAction::triggered, this, &TForm1::Refresh1Click);
-    connect(PopupShell->addAction("Create New Text Document"), &QAction::triggered, this,
-            &TForm1::CreateNewTextDocument1Click);
 }
 
 // The halves of switching the preview off and on, without changing whether it is enabled: a

@@ -101,8 +101,7 @@ void TForm1::createViewMenu(QMenuBar* bar) {
     addChoices(PopupShell->addMenu("View"), ShellMenuModeCaptions, ShellPP, &TForm1::SetViewMode);
     addShellMenuCommands();
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupShell->popup(list->mapToGlobal(at)); });
+    connect(list, &QWidget::customContextMenuRequested, this, &TForm1::listContextMenu);
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(SlideShowSeconds * 1000);

@@ -257,6 +257,16 @@ int ShellList::firstSelectedRow() const {
     return first;
 }
 
+bool ShellList::isRowSelected(int row) const {
+    return m_selection->isRowSelected(row);
+}
+
+int ShellList::rowAt(const QPoint& at) const {
+    QAbstractItemView* view = activeView();
+    const QModelIndex index = view->indexAt(view->viewport()->mapFrom(this, at));
+    return index.isValid() ? index.row() : -1;
+}
+
 void ShellList::clearSelection() {
     m_selection->clearSelection();
 }

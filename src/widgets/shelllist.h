@@ -62,6 +62,9 @@ public:
     // The full path when exactly one item is selected and it is a file, otherwise empty.
     QString singleSelectedFile() const;
     int firstSelectedRow() const;
+    bool isRowSelected(int row) const;
+    // The row of the item at a point given in the list's own coordinates; -1 over empty space.
+    int rowAt(const QPoint& at) const;
     void clearSelection();
     // Selects just that row, makes it current and scrolls to it; itemSelected follows.
     void selectRow(int row);

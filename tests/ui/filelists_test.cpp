@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeDatabase>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -249,6 +250,47 @@ TEST_F(FileListsTest, MovingARowSwapsItsTextsAndTheSelectionFollows) {
     Commonfunc::MoveSelectedRow(form.selectedlist, Commonfunc::Up);
     EXPECT_EQ(form.selectedlist->caption(0), "one");
     EXPECT_EQ(form.selectedlist->firstSelectedRow(), 0);
+}
+
+TEST_F(FileListsTest, TheContextMenuOfAnItemSelectsItAndMarksIt) {
+    const QString a = makeFile("a.txt");
+    const QString b = makeFile("b.txt");
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 2; }));
+    selectInShellList(form, {a});
+    auto* view = form.list->findChild<QTreeView*>();
+    int rowOfB = 0;
+    while (form.list->path(rowOfB) != b)
+        ++rowOfB;
+    const QPoint overB = view->viewport()->mapTo(
+        form.list, view->visualRect(view->model()->index(rowOfB, 0)).center());
+    ASSERT_EQ(form.list->rowAt(overB), rowOfB);
+
+    emit form.list->customContextMenuRequested(overB);
+    EXPECT_EQ(form.list->selectedPaths(), QStringList{b});
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                menu = shown;
+        }
+        return menu != nullptr;
+    }));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "Mark the file");
+    EXPECT_EQ(actions[1]->text(), "Add to Favorites");
+    EXPECT_FALSE(actions[1]->isEnabled());
+    EXPECT_TRUE(actions[2]->isSeparator());
+    actions[0]->trigger();
+    menu->close();
+    EXPECT_EQ(captions(form.selectedlist), QStringList{b});
+
+    // Over empty space the folder's menu opens and the selection stays.
+    emit form.list->customContextMenuRequested(QPoint(5, form.list->height() - 5));
+    EXPECT_TRUE(waitFor([&] { return form.PopupShell->isVisible(); }));
+    form.PopupShell->close();
+    EXPECT_EQ(form.list->selectedPaths(), QStringList{b});
 }
 
 TEST_F(FileListsTest, NewTextDocumentsAreNumberedInTheFolderShown) {
