@@ -170,22 +170,14 @@ void TForm1::createFileListTabs() {
     PageControl1 = new QTabWidget(PanelRightTop);
     PageControl1->setObjectName("PageControl1");
 
-    auto* fileListPage = new QWidget;
-    auto* fileListLayout = new QVBoxLayout(fileListPage);
-    fileListLayout->setContentsMargins(0, 0, 0, 0);
-    fileListLayout->setSpacing(0);
-    auto* fileListBar = new QToolBar(fileListPage);
-    fileListBar->setIconSize(QSize(16, 16));
+    list = new ShellList;
+    list->setObjectName("list");
+    QToolBar* fileListBar = addListPage(list, "FileList");
     up = new QToolButton(fileListBar);
     up->setObjectName("up");
     up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     up->setToolTip("Up");
     fileListBar->addWidget(up);
-    fileListLayout->addWidget(fileListBar);
-    list = new ShellList(fileListPage);
-    list->setObjectName("list");
-    fileListLayout->addWidget(list);
-    PageControl1->addTab(fileListPage, "FileList");
 
     slist = new FileRowList;
     slist->setObjectName("slist");

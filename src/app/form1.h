@@ -219,6 +219,7 @@ private:
     void reportTransferred(int count, bool move);
     void copyOrMoveShellFiles(bool move);
     void transferSelectedRows(QTreeWidget* view, bool move);
+    void moveRowsWithPreviewOff(QTreeWidget* view);
 
     // Events of the lists and the tree.
     void listSelectItem();

@@ -188,6 +188,15 @@ void TForm1::transferSelectedRows(QTreeWidget* view, bool move) {
     reportTransferred(count, move);
 }
 
+// The shown file may be among those moved: it is let go of first, and the blank panel ends in
+// front even when the user cancels.
+void TForm1::moveRowsWithPreviewOff(QTreeWidget* view) {
+    previewOff();
+    MoveSelectedRows(view);
+    previewOn();
+    showBlankPanel();
+}
+
 void TForm1::CopySelectedRows(QTreeWidget* view) {
     transferSelectedRows(view, false);
 }
@@ -212,10 +221,7 @@ void TForm1::Copysearchedfilestonewfolder1Click() {
 }
 
 void TForm1::ToolButton26Click() {
-    previewOff();
-    MoveSelectedRows(slist);
-    previewOn();
-    showBlankPanel();
+    moveRowsWithPreviewOff(slist);
 }
 
 void TForm1::ToolButton42Click() {
@@ -234,10 +240,7 @@ void TForm1::ToolButton9Click() {
 }
 
 void TForm1::ToolButton10Click() {
-    previewOff();
-    MoveSelectedRows(selectedlist);
-    previewOn();
-    showBlankPanel();
+    moveRowsWithPreviewOff(selectedlist);
 }
 
 void TForm1::ToolButton31Click() {
