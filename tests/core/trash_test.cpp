@@ -1,9 +1,9 @@
 #include "core/desktop/trash.h"
 #include "fileopsfixture.h"
+#include "scopedvariable.h"
 #include "sharedmemoryfolder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -46,27 +46,6 @@ std::string recordedPath(const fs::path& infoFile, std::time_t before) {
     return info.substr(head.size(), dateAt - head.size());
 }
 
-// Points XDG_DATA_HOME, and with it the home trash, at a test's folder while it lives.
-class DataHome {
-public:
-    explicit DataHome(const fs::path& folder) {
-        if (const char* saved = std::getenv("XDG_DATA_HOME"))
-            m_saved = saved;
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~DataHome() {
-        if (m_saved)
-            ::setenv("XDG_DATA_HOME", m_saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-    DataHome(const DataHome&) = delete;
-    DataHome& operator=(const DataHome&) = delete;
-
-private:
-    std::optional<std::string> m_saved;
-};
-
 class TrashTest : public testing::Test {
 protected:
     TrashTest() { fs::create_directory(m_work); }
@@ -82,7 +61,7 @@ protected:
     }
 
     TempFolder m_folder;
-    DataHome m_dataHome{m_folder.path() / "data"};
+    ScopedVariable m_dataHome{"XDG_DATA_HOME", m_folder.path() / "data"};
     fs::path m_work = fs::canonical(m_folder.path()) / "work";
     fs::path m_trash = m_folder.path() / "data" / "Trash";
     std::time_t m_start = std::time(nullptr);
@@ -171,12 +150,22 @@ TEST_F(TrashTest, TakenNamesAreNumbered) {
     EXPECT_TRUE(fs::exists(info("orphan.txt.2")));
 }
 
-// Nothing is recorded for an entry that does not go to the trash.
+// Nothing is recorded for an entry that does not go to the trash: a missing one, a path naming
+// no entry of its own (the working folder, a parent, the root) or a rename that fails.
 TEST_F(TrashTest, FailuresLeaveNoInfoFile) {
     const Status missing = moveToTrash(m_work / "missing.txt");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().code, ENOENT);
     EXPECT_NE(missing.error().message.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(infoCount(), 0u);
+
+    for (const fs::path& refused : {fs::path(), m_work / ".", m_work / "..", fs::path("/")}) {
+        SCOPED_TRACE(refused);
+        const Status failed = moveToTrash(refused);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().code, EINVAL);
+    }
+    EXPECT_TRUE(fs::exists(m_work));
     EXPECT_EQ(infoCount(), 0u);
 
     std::ofstream(m_work / "kept.txt") << "kept";
@@ -206,7 +195,7 @@ TEST(TopDirectoryTrashTest, UsesTheTrashOfTheEntrysFileSystem) {
         fs::exists(fs::symlink_status(sharedTrash)) || fs::exists(ownTrash)) {
         GTEST_SKIP() << "/dev/shm is no separate file system without a trash";
     }
-    const DataHome dataHome(home.path());
+    const ScopedVariable dataHome("XDG_DATA_HOME", home.path());
 
     struct Case {
         const char* name;

@@ -170,6 +170,8 @@ bool claimInfoFile(const fs::path& infoFile, const std::string& contents) {
 // The entry as an absolute path through real folders, its own name kept: a link is trashed
 // as the link, and the top directory is found on the folder it really lies in.
 std::optional<fs::path> absoluteEntry(const fs::path& path) {
+    if (path.empty())
+        return std::nullopt; // not the working folder, which absolute() would make of it
     fs::path entry = fs::absolute(path);
     if (!entry.has_filename())
         entry = entry.parent_path();
