@@ -130,6 +130,17 @@ TEST_F(TrashTest, RecordsTheRealAbsoluteFolder) {
     EXPECT_TRUE(fs::exists(m_work / "via"));
 }
 
+// The home trash's folders may be reached through links, as with a ~/.local kept elsewhere.
+TEST_F(TrashTest, HomeTrashMayLieBehindALinkedFolder) {
+    const fs::path real = m_folder.path() / "real data";
+    fs::create_directory(real);
+    fs::create_directory_symlink(real, m_folder.path() / "linked");
+    const ScopedVariable linked("XDG_DATA_HOME", m_folder.path() / "linked");
+    std::ofstream(m_work / "a.txt") << "a";
+    ASSERT_TRUE(moveToTrash(m_work / "a.txt"));
+    EXPECT_EQ(readFile(real / "Trash" / "files" / "a.txt"), "a");
+}
+
 // A taken name gets the next number, whether its info file or only its trashed file is there.
 TEST_F(TrashTest, TakenNamesAreNumbered) {
     for (const char* content : {"first", "second", "third"}) {
@@ -245,6 +256,20 @@ TEST(TopDirectoryTrashTest, UsesTheTrashOfTheEntrysFileSystem) {
         fs::remove_all(ownTrash, ignored);
         fs::remove_all(shared.path() / "aside", ignored);
     }
+
+    // Another user's link in place of the user's own trash is not followed, nor is the entry
+    // copied to the home trash instead.
+    fs::create_directory(shared.path() / "aside");
+    fs::create_directory_symlink(shared.path() / "aside", ownTrash);
+    const fs::path entry = shared.path() / "kept.txt";
+    std::ofstream(entry) << "kept";
+    const Status refused = moveToTrash(entry);
+    fs::remove(ownTrash);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, EXDEV);
+    EXPECT_EQ(readFile(entry), "kept");
+    EXPECT_TRUE(fs::is_empty(shared.path() / "aside"));
+    EXPECT_FALSE(fs::exists(home.path() / "Trash"));
 }
 
 } // namespace

@@ -57,10 +57,11 @@ dev_t deviceOf(fs::path folder) {
     return status.st_dev;
 }
 
-// Makes the folder and its missing parents 0700; an existing one must be a real folder.
+// Makes the folder and its missing parents 0700. Existing ones may be links to folders, as
+// ~/.local often is.
 bool makePrivateFolder(const fs::path& folder) {
     struct stat status {};
-    if (::lstat(folder.c_str(), &status) == 0) {
+    if (::stat(folder.c_str(), &status) == 0) {
         errno = ENOTDIR;
         return S_ISDIR(status.st_mode);
     }
@@ -87,21 +88,29 @@ std::optional<fs::path> topDirectory(const fs::path& entry, dev_t device) {
     return top;
 }
 
-// $topdir/.Trash/$uid when an administrator made $topdir/.Trash a shared sticky folder (a link
-// could lead anywhere), else the user's own $topdir/.Trash-$uid.
+// Makes the trash, or takes the one there, when it is a real folder of the user's: on a shared
+// file system another user's link there could lead anywhere, and nothing is made through it.
+bool makeOwnTrash(const fs::path& trash) {
+    struct stat status {};
+    if (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return ::lstat(trash.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::getuid() && makeTrashFolders(trash);
+}
+
+// $topdir/.Trash/$uid when an administrator made $topdir/.Trash a shared sticky folder, else
+// the user's own $topdir/.Trash-$uid.
 std::optional<Trash> topDirectoryTrash(const fs::path& top) {
     const std::string uid = std::to_string(::getuid());
     const fs::path shared = top / ".Trash";
     struct stat status {};
     if (::lstat(shared.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-        (status.st_mode & S_ISVTX) != 0 && makeTrashFolders(shared / uid)) {
+        (status.st_mode & S_ISVTX) != 0 && makeOwnTrash(shared / uid)) {
         return Trash{shared / uid, top};
     }
     const fs::path own = top / (".Trash-" + uid);
-    if (makeTrashFolders(own) && ::lstat(own.c_str(), &status) == 0 &&
-        status.st_uid == ::getuid()) {
+    if (makeOwnTrash(own))
         return Trash{own, top};
-    }
     return std::nullopt;
 }
 
