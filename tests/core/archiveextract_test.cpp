@@ -406,7 +406,7 @@ TEST_F(ArchiveExtractTest, PasswordNeverInChildArgumentsOrEnvironment) {
                                         log.string() + "'\nexec '" + real + "' \"$@\"\n");
         fs::permissions(bin / tool, fs::perms::owner_all);
     }
-    const ScopedPath scoped(bin.string() + ":" + std::getenv("PATH"));
+    const ScopedVariable scoped("PATH", bin.string() + ":" + std::getenv("PATH"));
 
     for (const std::string& archive : archives) {
         SCOPED_TRACE(archive);

@@ -2,12 +2,11 @@
 
 #include "core/archive/archiveextractor.h"
 #include "referencedecoder.h"
+#include "scopedvariable.h"
 #include "tempfolder.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,23 +33,6 @@ struct ExtractRecorder {
         };
         return events;
     }
-};
-
-// Sets PATH for the scope of a test and puts the old one back.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& path) {
-        if (const char* old = std::getenv("PATH")) {
-            m_saved = old;
-        }
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~ScopedPath() { m_saved ? setenv("PATH", m_saved->c_str(), 1) : unsetenv("PATH"); }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-private:
-    std::optional<std::string> m_saved;
 };
 
 // A folder with a.txt, docs/readme.txt (both dated 2021-03-04 05:06:07 UTC) and locked.txt to

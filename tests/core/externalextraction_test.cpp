@@ -87,7 +87,7 @@ TEST_F(ExternalExtractionTest, LinksAToolLeavesAreNeverFollowed) {
     };
     const fs::path bin = path() / "bin";
     fs::create_directory(bin);
-    const ScopedPath scoped(bin.string() + ":" + std::getenv("PATH"));
+    const ScopedVariable scoped("PATH", bin.string() + ":" + std::getenv("PATH"));
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.name);
         std::string real = commandOutput("command -v " + tool.name);

@@ -1,5 +1,6 @@
 #include "core/fileops/movefile.h"
 #include "fileopsfixture.h"
+#include "sharedmemoryfolder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,30 +20,6 @@ namespace lumetra {
 namespace {
 
 constexpr std::size_t LargeSize = (std::size_t{3} << 20) + 777;
-
-// A fresh folder on the tmpfs /dev/shm, removed with its contents.
-class SharedMemoryFolder {
-public:
-    SharedMemoryFolder() {
-        char name[] = "/dev/shm/lumetra-test-XXXXXX";
-        if (::mkdtemp(name) != nullptr) {
-            m_path = name;
-        }
-    }
-    ~SharedMemoryFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) {
-            fs::remove_all(m_path, ignored);
-        }
-    }
-    SharedMemoryFolder(const SharedMemoryFolder&) = delete;
-    SharedMemoryFolder& operator=(const SharedMemoryFolder&) = delete;
-
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 class FileMoveTest : public testing::Test {
 protected:
