@@ -140,6 +140,9 @@ public:
     void listContextMenu(const QPoint& at);
     // The menu for the items selected in the file list, made anew each time it opens.
     QMenu* createItemMenu(QWidget* parent);
+    // Pastes the files on the desktop clipboard into the folder shown: copied, or moved when
+    // they were cut.
+    void Paste1Click();
     const FileRowSortState& fileRowSort() const { return FileRowSort; }
 
     // History.
@@ -220,6 +223,8 @@ private:
     void copyOrMoveShellFiles(bool move);
     void transferSelectedRows(QTreeWidget* view, bool move);
     void moveRowsWithPreviewOff(QTreeWidget* view);
+    // Moves the entries to the trash, or deletes them for good once the user agrees.
+    void removeListedEntries(const QStringList& paths, bool toTrash);
 
     // Events of the lists and the tree.
     void listSelectItem();

@@ -1,13 +1,32 @@
 // The file list's context menus: one for the items under the mouse, PopupShell for the folder.
 #include "app/form1.h"
+#include "core/desktop/trash.h"
+#include "core/fileops/deletefile.h"
+#include "loaders/localpath.h"
+#include "widgets/fileclipboard.h"
 #include "widgets/shelllist.h"
 #include "widgets/shellservices.h"
+#include "widgets/userdialogs.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+
+namespace {
+
+QStringList pathsOf(const QList<ShellList::Item>& items) {
+    QStringList paths;
+    for (const ShellList::Item& item : items)
+        paths.append(item.path);
+    return paths;
+}
+
+} // namespace
 
 void TForm1::addShellMenuCommands() {
     connect(PopupShell->addAction("Refresh"), &QAction::triggered, this, &TForm1::Refresh1Click);
+    connect(PopupShell->addAction("Paste"), &QAction::triggered, this, &TForm1::Paste1Click);
     connect(PopupShell->addAction("Create New Text Document"), &QAction::triggered, this,
             &TForm1::CreateNewTextDocument1Click);
 }
@@ -38,5 +57,51 @@ QMenu* TForm1::createItemMenu(QWidget* parent) {
         for (const ShellList::Item& item : items)
             ShellServices::open(item.path);
     });
+    menu->addSeparator();
+    const QStringList paths = pathsOf(items);
+    connect(menu->addAction("Cut"), &QAction::triggered, this,
+            [paths] { QGuiApplication::clipboard()->setMimeData(fileClipboardData(paths, true)); });
+    connect(menu->addAction("Copy"), &QAction::triggered, this, [paths] {
+        QGuiApplication::clipboard()->setMimeData(fileClipboardData(paths, false));
+    });
+    menu->addSeparator();
+    connect(menu->addAction("Move to Trash"), &QAction::triggered, this,
+            [this, paths] { removeListedEntries(paths, true); });
+    connect(menu->addAction("Delete"), &QAction::triggered, this,
+            [this, paths] { removeListedEntries(paths, false); });
     return menu;
+}
+
+void TForm1::removeListedEntries(const QStringList& paths, bool toTrash) {
+    if (!toTrash &&
+        !UserDialogs::askYesNo(
+            this, QString("Delete the %1 selected items for good?").arg(paths.size()), true))
+        return;
+    previewOff();
+    for (const QString& path : paths) {
+        const lumetra::Status done =
+            toTrash ? lumetra::moveToTrash(localPath(path)) : lumetra::deleteFile(localPath(path));
+        if (!done)
+            UserDialogs::message(this, QString::fromStdString(done.error().message));
+    }
+    previewOn();
+    list->refresh();
+    showBlankPanel();
+}
+
+void TForm1::Paste1Click() {
+    const ClipboardFiles files = filesOnClipboard(QGuiApplication::clipboard()->mimeData());
+    if (files.paths.isEmpty())
+        return;
+    if (files.cut)
+        previewOff();
+    const int done = transferFiles(files.paths, list->folder(), files.cut);
+    // Cut files live in one place only: the clipboard no longer names them.
+    if (files.cut && done > 0)
+        QGuiApplication::clipboard()->clear();
+    if (files.cut) {
+        previewOn();
+        showBlankPanel();
+    }
+    list->refresh();
 }

@@ -2,8 +2,11 @@
 // and the new text document.
 #include "mainwindowfixture.h"
 #include "widgets/commonfunc.h"
+#include "widgets/fileclipboard.h"
 #include "widgets/filerowlist.h"
+#include "widgets/shelltree.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -291,6 +294,74 @@ TEST_F(FileListsTest, TheContextMenuOfAnItemSelectsItAndMarksIt) {
     EXPECT_TRUE(waitFor([&] { return form.PopupShell->isVisible(); }));
     form.PopupShell->close();
     EXPECT_EQ(form.list->selectedPaths(), QStringList{b});
+}
+
+// The item menu's action with that text.
+QAction* itemMenuAction(TForm1& form, const QString& text) {
+    QMenu* menu = form.createItemMenu(&form);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+TEST_F(FileListsTest, CopyCutAndPasteGoThroughTheDesktopClipboard) {
+    const QString a = makeFile("a.txt", QByteArray("aaa"));
+    const QString b = makeFile("b.txt", QByteArray("bbb"));
+    const QString sub = makeFolder("sub");
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 3; }));
+
+    selectInShellList(form, {a});
+    itemMenuAction(form, "Copy")->trigger();
+    const ClipboardFiles copied = filesOnClipboard(QGuiApplication::clipboard()->mimeData());
+    EXPECT_EQ(copied.paths, QStringList{a});
+    EXPECT_FALSE(copied.cut);
+    form.tree->selectPath(sub);
+    ASSERT_TRUE(waitFor([&] { return form.list->folder() == sub; }));
+    form.Paste1Click();
+    EXPECT_EQ(readBytes((sub + "/a.txt").toStdString()), "aaa");
+    EXPECT_TRUE(QFile::exists(a));
+    form.Paste1Click(); // the name is taken now
+    EXPECT_EQ(m_messages, QStringList{"Failed to copy the file:\n" + a});
+
+    form.tree->selectPath(files());
+    ASSERT_TRUE(
+        waitFor([&] { return form.list->folder() == files() && form.list->itemCount() == 3; }));
+    selectInShellList(form, {b});
+    itemMenuAction(form, "Cut")->trigger();
+    form.tree->selectPath(sub);
+    ASSERT_TRUE(waitFor([&] { return form.list->folder() == sub; }));
+    form.Paste1Click();
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_EQ(readBytes((sub + "/b.txt").toStdString()), "bbb");
+    EXPECT_TRUE(filesOnClipboard(QGuiApplication::clipboard()->mimeData()).paths.isEmpty());
+}
+
+TEST_F(FileListsTest, TrashKeepsEntriesRestorableAndDeleteAsksFirst) {
+    const QString a = makeFile("a.txt");
+    const QString b = makeFile("b.txt");
+    const QString trashHome = makeFolder("data");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(trashHome));
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 3; }));
+
+    selectInShellList(form, {a});
+    itemMenuAction(form, "Move to Trash")->trigger();
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(trashHome + "/Trash/files/a.txt"));
+    EXPECT_TRUE(QFile::exists(trashHome + "/Trash/info/a.txt.trashinfo"));
+    qunsetenv("XDG_DATA_HOME");
+
+    selectInShellList(form, {b});
+    itemMenuAction(form, "Delete")->trigger();
+    EXPECT_EQ(m_questions, QStringList{"Delete the 1 selected items for good?"});
+    EXPECT_TRUE(QFile::exists(b)); // answered No
+    m_answerYes = true;
+    itemMenuAction(form, "Delete")->trigger();
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_TRUE(m_messages.isEmpty());
 }
 
 TEST_F(FileListsTest, NewTextDocumentsAreNumberedInTheFolderShown) {

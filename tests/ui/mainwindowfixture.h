@@ -31,7 +31,7 @@ inline std::string readBytes(const fs::path& path) {
 // A program directory with the shipped data files, a folder of files to browse, and the
 // main window over them. Message boxes are recorded instead of shown; save dialogs answer
 // with the paths queued in m_savePaths, folder dialogs with m_chosenFolders (cancel when none is
-// left); printing goes to a PDF.
+// left), questions with m_answerYes; printing goes to a PDF.
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,6 +52,10 @@ protected:
             return true;
         };
         dialogs.font = [this](const QFont&) { return m_chosenFont; };
+        dialogs.question = [this](const QString& text) {
+            m_questions << text;
+            return m_answerYes;
+        };
         dialogs.folder = [this](const QString& caption) {
             m_folderCaptions << caption;
             return m_chosenFolders.isEmpty() ? QString() : m_chosenFolders.takeFirst();
@@ -105,6 +109,8 @@ protected:
     QStringList m_savePaths;
     QList<UserDialogs::SaveRequest> m_saveRequests;
     QStringList m_chosenFolders;
+    QStringList m_questions;
+    bool m_answerYes = false;
     QStringList m_folderCaptions;
     std::optional<QFont> m_chosenFont;
     std::unique_ptr<TForm1> m_form;
