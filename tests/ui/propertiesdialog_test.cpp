@@ -277,10 +277,14 @@ TEST_F(PropertiesDialogTest, NamesAreTheFileSystemsBytes) {
     // "café" in Windows-1252, which is no UTF-8; the folder name has a trailing slash.
     const QString named = fromLocalPath(localPath(folder()).string() + "/caf\xe9");
     ASSERT_EQ(::mkdir(localPath(named).c_str(), 0755), 0);
-    const PropertiesDialog dialog(named + '/');
-    EXPECT_FALSE(dialog.findChild<QLabel*>("error"));
-    EXPECT_EQ(field(dialog, "name"), QString::fromUtf8("caf\xc3\xa9"));
-    EXPECT_TRUE(dialog.findChild<FolderSizeCounter*>());
+    {
+        const PropertiesDialog dialog(named + '/');
+        EXPECT_FALSE(dialog.findChild<QLabel*>("error"));
+        EXPECT_EQ(field(dialog, "name"), QString::fromUtf8("caf\xc3\xa9"));
+        EXPECT_TRUE(dialog.findChild<FolderSizeCounter*>());
+    }
+    // QTemporaryDir removes by Qt's decoding of the name, which names another folder.
+    EXPECT_EQ(::rmdir(localPath(named).c_str()), 0);
 }
 
 TEST_F(PropertiesDialogTest, APathThatCannotBeLookedAtShowsWhy) {
