@@ -158,6 +158,27 @@ TEST_F(FolderSizeCounterTest, SkipsFoldersItCannotRead) {
     EXPECT_EQ(outcome.tally.unreadable, 1);
 }
 
+// /dev/shm is a file system of its own under /dev where containers and most systems have one.
+TEST(FolderSizeCounter, StaysOnTheFileSystemOfTheFolder) {
+    struct stat dev {};
+    struct stat shm {};
+    if (::stat("/dev", &dev) != 0 || ::stat("/dev/shm", &shm) != 0 || dev.st_dev == shm.st_dev)
+        GTEST_SKIP() << "/dev/shm is no mount point under /dev";
+    QTemporaryDir elsewhere("/dev/shm/lumetra-XXXXXX");
+    if (!elsewhere.isValid())
+        GTEST_SKIP() << "/dev/shm cannot be written";
+    const qint64 large = qint64(1) << 40;
+    QFile file(elsewhere.filePath("large.bin"));
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(large))
+        GTEST_SKIP() << "/dev/shm holds no sparse file of a terabyte";
+
+    FolderSizeCounter counter("/dev");
+    const Outcome outcome = awaitFinished(counter, [&] { counter.start(); });
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_LT(outcome.tally.bytes, large);
+    EXPECT_GE(outcome.tally.folders, 1); // /dev/shm itself
+}
+
 TEST_F(FolderSizeCounterTest, AFolderThatIsNoneIsReportedUnreadable) {
     for (const QString& path : {m_root + "/top.bin", m_root + "/missing"}) {
         FolderSizeCounter counter(path);
