@@ -143,6 +143,9 @@ public:
     // Pastes the files on the desktop clipboard into the folder shown: copied, or moved when
     // they were cut.
     void Paste1Click();
+    // The properties of the folder shown; showProperties of any entry, in a window of its own.
+    void Property1Click();
+    void showProperties(const QString& path);
     const FileRowSortState& fileRowSort() const { return FileRowSort; }
 
     // History.

@@ -4,6 +4,7 @@
 #include "core/fileops/deletefile.h"
 #include "loaders/localpath.h"
 #include "widgets/fileclipboard.h"
+#include "widgets/propertiesdialog.h"
 #include "widgets/shelllist.h"
 #include "widgets/shellservices.h"
 #include "widgets/userdialogs.h"
@@ -29,6 +30,19 @@ void TForm1::addShellMenuCommands() {
     connect(PopupShell->addAction("Paste"), &QAction::triggered, this, &TForm1::Paste1Click);
     connect(PopupShell->addAction("Create New Text Document"), &QAction::triggered, this,
             &TForm1::CreateNewTextDocument1Click);
+    PopupShell->addSeparator();
+    connect(PopupShell->addAction("Properties"), &QAction::triggered, this,
+            &TForm1::Property1Click);
+}
+
+void TForm1::showProperties(const QString& path) {
+    auto* dialog = new PropertiesDialog(path, m_ansiCodePage, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void TForm1::Property1Click() {
+    showProperties(list->folder());
 }
 
 void TForm1::listContextMenu(const QPoint& at) {
@@ -69,6 +83,9 @@ QMenu* TForm1::createItemMenu(QWidget* parent) {
             [this, paths] { removeListedEntries(paths, true); });
     connect(menu->addAction("Delete"), &QAction::triggered, this,
             [this, paths] { removeListedEntries(paths, false); });
+    menu->addSeparator();
+    connect(menu->addAction("Properties"), &QAction::triggered, this,
+            [this, first = paths.first()] { showProperties(first); });
     return menu;
 }
 

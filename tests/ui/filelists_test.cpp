@@ -4,6 +4,7 @@
 #include "widgets/commonfunc.h"
 #include "widgets/fileclipboard.h"
 #include "widgets/filerowlist.h"
+#include "widgets/propertiesdialog.h"
 #include "widgets/shelltree.h"
 
 #include <QClipboard>
@@ -362,6 +363,29 @@ TEST_F(FileListsTest, TrashKeepsEntriesRestorableAndDeleteAsksFirst) {
     itemMenuAction(form, "Delete")->trigger();
     EXPECT_FALSE(QFile::exists(b));
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(FileListsTest, PropertiesOpenForTheItemAndForTheFolderShown) {
+    const QString a = makeFile("a.txt", 1234);
+    TForm1& form = startIn(files());
+    selectInShellList(form, {a});
+    const auto shownDialogs = [] {
+        QStringList names;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<PropertiesDialog*>(widget);
+                dialog && dialog->isVisible())
+                names << dialog->findChild<QLabel*>("name")->text();
+        }
+        return names;
+    };
+    itemMenuAction(form, "Properties")->trigger();
+    EXPECT_EQ(shownDialogs(), QStringList{"a.txt"});
+    for (QAction* action : form.PopupShell->actions()) {
+        if (action->text() == "Properties")
+            action->trigger();
+    }
+    EXPECT_EQ(shownDialogs().size(), 2);
+    EXPECT_TRUE(shownDialogs().contains(QFileInfo(files()).fileName()));
 }
 
 TEST_F(FileListsTest, NewTextDocumentsAreNumberedInTheFolderShown) {
