@@ -143,6 +143,8 @@ public:
     // Pastes the files on the desktop clipboard into the folder shown: copied, or moved when
     // they were cut.
     void Paste1Click();
+    // A name typed over a file list entry's.
+    void renameListedEntry(const QString& path, const QString& newName);
     // The properties of the folder shown; showProperties of any entry, in a window of its own.
     void Property1Click();
     void showProperties(const QString& path);

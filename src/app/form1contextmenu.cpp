@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "core/desktop/trash.h"
 #include "core/fileops/deletefile.h"
+#include "core/fileops/renameentry.h"
 #include "loaders/localpath.h"
 #include "widgets/fileclipboard.h"
 #include "widgets/propertiesdialog.h"
@@ -79,6 +80,8 @@ QMenu* TForm1::createItemMenu(QWidget* parent) {
         QGuiApplication::clipboard()->setMimeData(fileClipboardData(paths, false));
     });
     menu->addSeparator();
+    connect(menu->addAction("Rename"), &QAction::triggered, this,
+            [this] { list->editName(list->firstSelectedRow()); });
     connect(menu->addAction("Move to Trash"), &QAction::triggered, this,
             [this, paths] { removeListedEntries(paths, true); });
     connect(menu->addAction("Delete"), &QAction::triggered, this,
@@ -104,6 +107,16 @@ void TForm1::removeListedEntries(const QStringList& paths, bool toTrash) {
     previewOn();
     list->refresh();
     showBlankPanel();
+}
+
+void TForm1::renameListedEntry(const QString& path, const QString& newName) {
+    // A typed name is UTF-8 on disk; an entry of that name is never replaced.
+    const lumetra::Status done = lumetra::renameEntry(localPath(path), localPath(newName).native());
+    if (!done) {
+        UserDialogs::message(this, QString::fromStdString(done.error().message));
+        return;
+    }
+    list->refresh();
 }
 
 void TForm1::Paste1Click() {

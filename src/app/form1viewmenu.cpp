@@ -102,6 +102,7 @@ void TForm1::createViewMenu(QMenuBar* bar) {
     addShellMenuCommands();
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &TForm1::listContextMenu);
+    connect(list, &ShellList::renameRequested, this, &TForm1::renameListedEntry);
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(SlideShowSeconds * 1000);

@@ -77,6 +77,7 @@ ShellList::ShellList(QWidget* parent)
         emit fillComplete(count);
     });
     connect(m_model, &ShellListModel::thumbnailsIdle, this, &ShellList::thumbnailsIdle);
+    connect(m_model, &ShellListModel::renameRequested, this, &ShellList::renameRequested);
     m_visibleRowsTimer.setSingleShot(true);
     m_visibleRowsTimer.setInterval(0);
     connect(&m_visibleRowsTimer, &QTimer::timeout, this, &ShellList::tellVisibleRows);
@@ -280,6 +281,14 @@ void ShellList::selectRow(int row) {
     m_selection->setCurrentIndex(index,
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     activeView()->scrollTo(index);
+}
+
+void ShellList::editName(int row) {
+    if (row < 0 || row >= itemCount())
+        return;
+    const QModelIndex index = m_model->index(row, ShellEntry::Name);
+    activeView()->scrollTo(index);
+    activeView()->edit(index);
 }
 
 void ShellList::activate(const QModelIndex& index) {

@@ -68,6 +68,8 @@ public:
     void clearSelection();
     // Selects just that row, makes it current and scrolls to it; itemSelected follows.
     void selectRow(int row);
+    // Opens the editor on the row's name; renameRequested follows a changed name.
+    void editName(int row);
 
 signals:
     void fillComplete(int itemCount);
@@ -79,6 +81,8 @@ signals:
     void fileActivated(const QString& path);
     // The thumbnail style has made or found every thumbnail of the folder.
     void thumbnailsIdle();
+    // The user typed a new name for the entry at path.
+    void renameRequested(const QString& path, const QString& newName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -186,6 +186,8 @@ QVariant ShellListModel::data(const QModelIndex& index, int role) const {
         return {};
     const ShellEntry& entry = m_entries.at(index.row());
     const int column = index.column();
+    if (role == Qt::EditRole && column == ShellEntry::Name)
+        return readablePath(entry.name);
     if (role == Qt::DisplayRole) {
         switch (column) {
         case ShellEntry::Name:
@@ -239,7 +241,21 @@ QVariant ShellListModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags ShellListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // Names are edited only when asked for (Rename): the views start no editor themselves.
+    const Qt::ItemFlags editable =
+        index.column() == ShellEntry::Name ? Qt::ItemIsEditable : Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | editable;
+}
+
+bool ShellListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || index.column() != ShellEntry::Name ||
+        index.row() >= m_entries.size())
+        return false;
+    const QString newName = value.toString();
+    if (newName != readablePath(m_entries.at(index.row()).name))
+        emit renameRequested(path(index.row()), newName);
+    // The row changes when the folder is read again after the rename.
+    return false;
 }
 
 void ShellListModel::sort(int column, Qt::SortOrder order) {

@@ -56,6 +56,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A name typed over an item's: the model asks for the rename, it does not do it.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     void sort(int column, Qt::SortOrder order) override;
 
 signals:
@@ -63,6 +65,7 @@ signals:
     void fillComplete(int itemCount);
     // Every thumbnail of the rows listed has been made or found missing.
     void thumbnailsIdle();
+    void renameRequested(const QString& path, const QString& newName);
 
 private:
     void start(bool fill);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QStackedWidget>
@@ -386,6 +387,35 @@ TEST_F(FileListsTest, PropertiesOpenForTheItemAndForTheFolderShown) {
     }
     EXPECT_EQ(shownDialogs().size(), 2);
     EXPECT_TRUE(shownDialogs().contains(QFileInfo(files()).fileName()));
+}
+
+TEST_F(FileListsTest, RenameTakesTheTypedNameAndRefusesATakenOne) {
+    const QString a = makeFile("a.txt", QByteArray("aaa"));
+    makeFile("b.txt", QByteArray("bbb"));
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 2; }));
+    selectInShellList(form, {a});
+    itemMenuAction(form, "Rename")->trigger();
+    auto* view = form.list->findChild<QTreeView*>();
+    auto* editor = view->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "a.txt");
+    editor->setText("b.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(readBytes((files() + "/b.txt").toStdString()), "bbb");
+
+    const QModelIndex row = view->model()->index(form.list->firstSelectedRow(), 0);
+    view->model()->setData(row, QString(u"caf\u00e9.txt"));
+    EXPECT_EQ(readBytes((files() + u"/caf\u00e9.txt").toStdString()), "aaa");
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = 0; i < form.list->itemCount(); ++i) {
+            if (form.list->path(i).endsWith(u"caf\u00e9.txt"))
+                return true;
+        }
+        return false;
+    }));
 }
 
 TEST_F(FileListsTest, NewTextDocumentsAreNumberedInTheFolderShown) {
