@@ -145,6 +145,8 @@ public:
     void Paste1Click();
     // A name typed over a file list entry's.
     void renameListedEntry(const QString& path, const QString& newName);
+    // A new folder in the folder shown, its name open for editing.
+    void Createnewfolder1Click();
     // The properties of the folder shown; showProperties of any entry, in a window of its own.
     void Property1Click();
     void showProperties(const QString& path);

@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "core/desktop/trash.h"
 #include "core/fileops/deletefile.h"
+#include "core/fileops/newfolder.h"
 #include "core/fileops/renameentry.h"
 #include "loaders/localpath.h"
 #include "widgets/fileclipboard.h"
@@ -29,6 +30,8 @@ QStringList pathsOf(const QList<ShellList::Item>& items) {
 void TForm1::addShellMenuCommands() {
     connect(PopupShell->addAction("Refresh"), &QAction::triggered, this, &TForm1::Refresh1Click);
     connect(PopupShell->addAction("Paste"), &QAction::triggered, this, &TForm1::Paste1Click);
+    connect(PopupShell->addAction("Create New Folder"), &QAction::triggered, this,
+            &TForm1::Createnewfolder1Click);
     connect(PopupShell->addAction("Create New Text Document"), &QAction::triggered, this,
             &TForm1::CreateNewTextDocument1Click);
     PopupShell->addSeparator();
@@ -117,6 +120,15 @@ void TForm1::renameListedEntry(const QString& path, const QString& newName) {
         return;
     }
     list->refresh();
+}
+
+void TForm1::Createnewfolder1Click() {
+    const auto created = lumetra::createNewFolder(localPath(list->folder()));
+    if (!created) {
+        UserDialogs::message(this, QString::fromStdString(created.error().message));
+        return;
+    }
+    list->refreshAndEditName(fromLocalPath(created->filename().native()));
 }
 
 void TForm1::Paste1Click() {

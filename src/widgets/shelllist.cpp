@@ -72,8 +72,11 @@ ShellList::ShellList(QWidget* parent)
                                                     QItemSelectionModel::Rows);
             m_restoring = false;
             activeView()->scrollTo(index);
+            if (m_editAfterFill)
+                activeView()->edit(index);
         }
         m_selectAfterFill.clear();
+        m_editAfterFill = false;
         emit fillComplete(count);
     });
     connect(m_model, &ShellListModel::thumbnailsIdle, this, &ShellList::thumbnailsIdle);
@@ -289,6 +292,12 @@ void ShellList::editName(int row) {
     const QModelIndex index = m_model->index(row, ShellEntry::Name);
     activeView()->scrollTo(index);
     activeView()->edit(index);
+}
+
+void ShellList::refreshAndEditName(const QString& name) {
+    m_selectAfterFill = name;
+    m_editAfterFill = true;
+    m_model->refresh();
 }
 
 void ShellList::activate(const QModelIndex& index) {

@@ -70,6 +70,8 @@ public:
     void selectRow(int row);
     // Opens the editor on the row's name; renameRequested follows a changed name.
     void editName(int row);
+    // Reads the folder again, then selects the entry of that name and opens its name's editor.
+    void refreshAndEditName(const QString& name);
 
 signals:
     void fillComplete(int itemCount);
@@ -118,6 +120,7 @@ private:
     bool m_restoring = false;
     // After going up, the folder just left is selected once the parent is listed.
     QString m_selectAfterFill;
+    bool m_editAfterFill = false;
     // Runs once the view has painted, when its items are laid out, to tell the rows on screen.
     QTimer m_visibleRowsTimer;
 };

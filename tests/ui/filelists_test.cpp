@@ -418,6 +418,25 @@ TEST_F(FileListsTest, RenameTakesTheTypedNameAndRefusesATakenOne) {
     }));
 }
 
+TEST_F(FileListsTest, ANewFolderOpensItsNameForEditing) {
+    makeFile("a.txt");
+    TForm1& form = startIn(files());
+    for (QAction* action : form.PopupShell->actions()) {
+        if (action->text() == "Create New Folder")
+            action->trigger();
+    }
+    ASSERT_TRUE(QFileInfo(files() + "/New Folder").isDir());
+    auto* view = form.list->findChild<QTreeView*>();
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (editor = view->findChild<QLineEdit*>()) != nullptr; }));
+    EXPECT_EQ(editor->text(), "New Folder");
+    editor->setText("Photos");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo(files() + "/Photos").isDir());
+    EXPECT_FALSE(QFile::exists(files() + "/New Folder"));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
 TEST_F(FileListsTest, NewTextDocumentsAreNumberedInTheFolderShown) {
     makeFile("NewTextDocument2.txt", QByteArray("keep"));
     TForm1& form = startIn(files());
