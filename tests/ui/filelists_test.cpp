@@ -406,12 +406,12 @@ TEST_F(FileListsTest, RenameTakesTheTypedNameAndRefusesATakenOne) {
     EXPECT_EQ(readBytes((files() + "/b.txt").toStdString()), "bbb");
 
     const QModelIndex row = view->model()->index(form.list->firstSelectedRow(), 0);
-    view->model()->setData(row, QString(u"caf\u00e9.txt"));
-    EXPECT_EQ(readBytes((files() + u"/caf\u00e9.txt").toStdString()), "aaa");
+    view->model()->setData(row, QStringLiteral(u"caf\u00e9.txt"));
+    EXPECT_EQ(readBytes((files() + QStringLiteral(u"/caf\u00e9.txt")).toStdString()), "aaa");
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(waitFor([&] {
         for (int i = 0; i < form.list->itemCount(); ++i) {
-            if (form.list->path(i).endsWith(u"caf\u00e9.txt"))
+            if (form.list->path(i).endsWith(QStringLiteral(u"caf\u00e9.txt")))
                 return true;
         }
         return false;
