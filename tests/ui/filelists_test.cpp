@@ -401,8 +401,8 @@ TEST_F(FileListsTest, RenameTakesTheTypedNameAndRefusesATakenOne) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "a.txt");
     editor->setText("b.txt");
-    QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(m_messages.size(), 1);
+    QTest::keyClick(editor, Qt::Key_Return); // the delegate commits from the event loop
+    EXPECT_TRUE(waitFor([&] { return m_messages.size() == 1; }));
     EXPECT_EQ(readBytes((files() + "/b.txt").toStdString()), "bbb");
 
     const QModelIndex row = view->model()->index(form.list->firstSelectedRow(), 0);
@@ -432,7 +432,7 @@ TEST_F(FileListsTest, ANewFolderOpensItsNameForEditing) {
     EXPECT_EQ(editor->text(), "New Folder");
     editor->setText("Photos");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(QFileInfo(files() + "/Photos").isDir());
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(files() + "/Photos").isDir(); }));
     EXPECT_FALSE(QFile::exists(files() + "/New Folder"));
     EXPECT_TRUE(m_messages.isEmpty());
 }
