@@ -286,7 +286,7 @@ TEST_F(TiffOldStyleJpegTest, PagesShowTheColoursOfTheirJpeg) {
         SCOPED_TRACE(subsampling);
         const std::string sampling =
             std::to_string(subsampling) + "x" + std::to_string(subsampling);
-        ASSERT_TRUE(runIn(m_folder.path(), "convert -size 50x37 plasma:fractal -quality 90 "
+        ASSERT_TRUE(runIn(m_folder.path(), "convert -seed 1 -size 50x37 plasma:fractal -quality 90 "
                                            "-sampling-factor " +
                                                sampling + " photo.jpg"));
         const fs::path file = m_folder.put(
@@ -305,9 +305,10 @@ TEST_F(TiffOldStyleJpegTest, PagesShowTheColoursOfTheirJpeg) {
         const std::string jpeg = imageMagickPixels(m_folder.path() / "photo.jpg");
         ASSERT_EQ(jpeg.size(), decoded.page->bytes.size());
         // Without subsampling the colours are the JPEG's up to the rounding of the YCbCr
-        // conversion; with it they differ by how the colour planes are scaled up, never by more
-        // than a small step. ImageMagick's reading of the page is off by up to 255.
-        EXPECT_LE(largestDifference(decoded.page->bytes, jpeg), subsampling == 1 ? 1 : 32);
+        // conversion. With it they differ by how the colour planes are scaled up: libtiff repeats
+        // each colour sample where libjpeg interpolates, up to about 40 levels at a sharp colour
+        // edge of a plasma picture. ImageMagick's reading of the page is off by up to 255.
+        EXPECT_LE(largestDifference(decoded.page->bytes, jpeg), subsampling == 1 ? 1 : 48);
     }
 }
 
