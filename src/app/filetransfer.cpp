@@ -1,7 +1,6 @@
 #include "app/filetransfer.h"
 
-#include "core/fileops/copyfile.h"
-#include "core/fileops/movefile.h"
+#include "core/fileops/transferfiles.h"
 #include "loaders/localpath.h"
 
 #include <QApplication>
@@ -10,9 +9,8 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <memory>
-#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -45,13 +43,6 @@ private:
     const QWidget* m_open;
 };
 
-struct SharedProgress {
-    std::atomic<qint64> totalBytes{0};
-    std::atomic<qint64> bytesDone{0};
-    std::atomic<int> filesStarted{0};
-    std::atomic<bool> cancel{false};
-};
-
 QString megabytes(qint64 bytes) {
     return QString::number(double(bytes) / 1e6, 'f', 1) + " MB";
 }
@@ -61,35 +52,14 @@ QString megabytes(qint64 bytes) {
 FileTransferOutcome runFileTransfer(QWidget* window, const QStringList& paths,
                                     const QString& target, bool move) {
     FileTransferOutcome outcome;
-    SharedProgress progress;
-    const std::filesystem::path folder = localPath(target);
-    enum class Result : char { NotStarted, Done, Failed, Cancelled };
+    lumetra::TransferProgress progress;
+    std::vector<std::filesystem::path> sources;
+    for (const QString& path : paths)
+        sources.push_back(localPath(path));
     // Written by the worker only, read once it has finished.
-    std::vector<Result> results(paths.size(), Result::NotStarted);
-
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        for (const QString& path : paths) {
-            struct stat info {};
-            if (::stat(localPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                progress.totalBytes += info.st_size;
-        }
-        for (qsizetype index = 0; index < paths.size() && !progress.cancel; ++index) {
-            progress.filesStarted = int(index + 1);
-            const std::filesystem::path source = localPath(paths[index]);
-            const qint64 before = progress.bytesDone;
-            const lumetra::CopyProgress step = [&](std::uint64_t done, std::uint64_t) {
-                progress.bytesDone = before + qint64(done);
-                return progress.cancel ? lumetra::CopyStep::Cancel : lumetra::CopyStep::Continue;
-            };
-            const std::filesystem::path destination = folder / source.filename();
-            const lumetra::Status status =
-                move ? lumetra::moveFileNoReplace(source, destination, step)
-                     : lumetra::copyFileNoReplace(source, destination, step);
-            results[index] = status.ok()                        ? Result::Done
-                             : status.error().code == ECANCELED ? Result::Cancelled
-                                                                : Result::Failed;
-        }
-    }));
+    std::vector<lumetra::TransferResult> results;
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { results = lumetra::transferFiles(sources, localPath(target), move, progress); }));
 
     QProgressDialog dialog(window);
     dialog.setWindowTitle(move ? "Moving files" : "Copying files");
@@ -108,8 +78,8 @@ FileTransferOutcome runFileTransfer(QWidget* window, const QStringList& paths,
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (clock.elapsed() < 500)
             return;
-        const qint64 total = progress.totalBytes;
-        const qint64 done = progress.bytesDone;
+        const qint64 total = qint64(progress.totalBytes);
+        const qint64 done = qint64(progress.bytesDone);
         QString text = QString("%1 file %2 of %3\n%4 of %5")
                            .arg(move ? "Moving" : "Copying")
                            .arg(progress.filesStarted.load())
@@ -134,9 +104,9 @@ FileTransferOutcome runFileTransfer(QWidget* window, const QStringList& paths,
     worker->wait();
 
     for (qsizetype index = 0; index < paths.size(); ++index) {
-        if (results[index] == Result::Done)
+        if (results[index] == lumetra::TransferResult::Done)
             ++outcome.done;
-        else if (results[index] == Result::Failed)
+        else if (results[index] == lumetra::TransferResult::Failed)
             outcome.failed.append(paths[index]);
     }
     outcome.cancelled = progress.cancel;

@@ -6,6 +6,7 @@
 #include "core/fileops/renameentry.h"
 #include "loaders/localpath.h"
 #include "widgets/fileclipboard.h"
+#include "widgets/openwith.h"
 #include "widgets/propertiesdialog.h"
 #include "widgets/shelllist.h"
 #include "widgets/shellservices.h"
@@ -75,8 +76,14 @@ QMenu* TForm1::createItemMenu(QWidget* parent) {
         for (const ShellList::Item& item : items)
             ShellServices::open(item.path);
     });
-    menu->addSeparator();
     const QStringList paths = pathsOf(items);
+    // Finding the applications reads every desktop entry: only when the user asks for them.
+    QMenu* openWith = menu->addMenu("Open With");
+    connect(openWith, &QMenu::aboutToShow, this, [this, openWith, paths] {
+        if (openWith->isEmpty())
+            OpenWith::fillMenu(openWith, paths, this);
+    });
+    menu->addSeparator();
     connect(menu->addAction("Cut"), &QAction::triggered, this,
             [paths] { QGuiApplication::clipboard()->setMimeData(fileClipboardData(paths, true)); });
     connect(menu->addAction("Copy"), &QAction::triggered, this, [paths] {

@@ -1,6 +1,7 @@
 // The three lists' commands: marking, copying, moving and deleting files, the shared column sort
 // and the new text document.
 #include "mainwindowfixture.h"
+#include "tests/core/scopedvariable.h"
 #include "widgets/commonfunc.h"
 #include "widgets/fileclipboard.h"
 #include "widgets/filerowlist.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 namespace {
@@ -363,6 +365,52 @@ TEST_F(FileListsTest, TrashKeepsEntriesRestorableAndDeleteAsksFirst) {
     m_answerYes = true;
     itemMenuAction(form, "Delete")->trigger();
     EXPECT_FALSE(QFile::exists(b));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(FileListsTest, OpenWithOffersTheApplicationsOfTheFilesTypesAndStartsTheOneChosen) {
+    const QString a = makeFile("a.txt");
+    const QString b = makeFile("b b.cpp");
+    QTemporaryDir desktop;
+    ASSERT_TRUE(desktop.isValid());
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString data = desktop.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(data + "/applications"));
+    const QString recorder = desktop.filePath("record");
+    writeFile(recorder,
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeFile(data + "/applications/recorder.desktop",
+              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() +
+                  " %F\nMimeType=text/plain;\n");
+    writeFile(data + "/applications/viewer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Viewer\nExec=view %f\n"
+              "MimeType=image/png;\n");
+    const lumetra::ScopedVariable dataHome("XDG_DATA_HOME", data.toStdString());
+    const lumetra::ScopedVariable dataDirs("XDG_DATA_DIRS", desktop.filePath("none").toStdString());
+    const lumetra::ScopedVariable configHome("XDG_CONFIG_HOME",
+                                             desktop.filePath("none").toStdString());
+    const lumetra::ScopedVariable configDirs("XDG_CONFIG_DIRS",
+                                             desktop.filePath("none").toStdString());
+    TForm1& form = startIn(files());
+    ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 2; }));
+
+    // A C++ source is a kind of plain text: the application for text takes both.
+    selectInShellList(form, {a, b});
+    QMenu* openWith = itemMenuAction(form, "Open With")->menu();
+    ASSERT_NE(openWith, nullptr);
+    emit openWith->aboutToShow();
+    const QList<QAction*> applications = openWith->actions();
+    ASSERT_EQ(applications.size(), 1);
+    EXPECT_EQ(applications[0]->text(), "Recorder");
+    applications[0]->trigger();
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(recorder + ".args"); }));
+    EXPECT_EQ(readBytes((recorder + ".args").toStdString()),
+              (form.list->selectedPaths().join('\n') + '\n').toStdString());
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
