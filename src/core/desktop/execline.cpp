@@ -52,7 +52,8 @@ std::optional<std::vector<std::string>> splitArguments(const std::string& exec) 
 // A file:// URL of the path's bytes, percent-encoding all but the unreserved characters.
 std::string fileUrl(const std::filesystem::path& path) {
     std::string url = "file://";
-    for (const unsigned char c : std::filesystem::absolute(path).native()) {
+    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    for (const unsigned char c : absolute.native()) {
         if (std::isalnum(c) != 0 && c < 0x80) {
             url += static_cast<char>(c);
         } else if (c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
