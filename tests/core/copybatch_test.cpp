@@ -43,7 +43,7 @@ TEST(CopyBatchTest, CopiesGetTheirNamesOnlyWhenFlushedAndNeverReplaceANameTakenM
     });
 }
 
-TEST(CopyBatchTest, TransferCopiesManyFilesInGroupsAndReportsEachInOrder) {
+TEST(CopyBatchTest, TransferCopiesManyFilesAndReportsEachInOrder) {
     TempFolder folder;
     fs::create_directory(folder.path() / "from");
     fs::create_directory(folder.path() / "to");

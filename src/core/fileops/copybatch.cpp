@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -12,9 +13,19 @@ namespace lumetra {
 
 namespace {
 
-// Well below the usual limit of 1,024 open files, and a few seconds of writing at most.
-constexpr std::size_t GroupFiles = 256;
+// A few seconds of writing at most.
 constexpr std::uint64_t GroupBytes = std::uint64_t{256} << 20;
+
+// Each waiting copy holds a descriptor: half of those the process may open, leaving the rest to
+// everything else. A flush costs about as much for 10 copies as for 1,000.
+std::size_t groupFiles() {
+    static const std::size_t files = [] {
+        struct rlimit limit {};
+        const rlim_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
+        return static_cast<std::size_t>(std::clamp<rlim_t>(open / 2, 16, 4096));
+    }();
+    return files;
+}
 
 struct FileSystemFlush {
     dev_t device;
@@ -40,7 +51,7 @@ Status CopyBatch::add(const std::filesystem::path& source, const std::filesystem
 }
 
 bool CopyBatch::full() const {
-    return m_waiting.size() >= GroupFiles || m_waitingBytes >= GroupBytes;
+    return m_waiting.size() >= groupFiles() || m_waitingBytes >= GroupBytes;
 }
 
 std::vector<Status> CopyBatch::flush() {
