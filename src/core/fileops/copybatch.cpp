@@ -16,13 +16,14 @@ namespace {
 // A few seconds of writing at most.
 constexpr std::uint64_t GroupBytes = std::uint64_t{256} << 20;
 
-// Each waiting copy holds a descriptor: half of those the process may open, leaving the rest to
-// everything else. A flush costs about as much for 10 copies as for 1,000.
+// Each waiting copy holds a descriptor: a quarter of those the process may open, so that two
+// groups, one written while the other is flushed, leave half to everything else. A flush costs
+// about as much for 10 copies as for 1,000.
 std::size_t groupFiles() {
     static const std::size_t files = [] {
         struct rlimit limit {};
         const rlim_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
-        return static_cast<std::size_t>(std::clamp<rlim_t>(open / 2, 16, 4096));
+        return static_cast<std::size_t>(std::clamp<rlim_t>(open / 4, 16, 4096));
     }();
     return files;
 }

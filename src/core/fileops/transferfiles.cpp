@@ -3,8 +3,11 @@
 #include "core/fileops/copybatch.h"
 #include "core/fileops/movefile.h"
 
+#include <array>
 #include <cerrno>
+#include <future>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace lumetra {
 
@@ -29,14 +32,20 @@ std::vector<TransferResult> transferFiles(const std::vector<std::filesystem::pat
         }
     }
     std::vector<TransferResult> results(sources.size(), TransferResult::NotStarted);
-    CopyBatch batch;
-    std::vector<std::size_t> waiting; // indexes of the copies in the batch
-    const auto flush = [&] {
-        const std::vector<Status> flushed = batch.flush();
-        for (std::size_t i = 0; i < waiting.size(); ++i) {
-            results[waiting[i]] = resultOf(flushed[i]);
+    // While one group of copies waits for the disk, the next one is written.
+    struct Group {
+        CopyBatch batch;
+        std::vector<std::size_t> indexes; // of the sources whose copies are in the batch
+        std::future<void> flushing;
+    };
+    std::array<Group, 2> groups;
+    std::size_t current = 0;
+    const auto flush = [&results](Group& group) {
+        const std::vector<Status> flushed = group.batch.flush();
+        for (std::size_t i = 0; i < group.indexes.size(); ++i) {
+            results[group.indexes[i]] = resultOf(flushed[i]);
         }
-        waiting.clear();
+        group.indexes.clear();
     };
     for (std::size_t index = 0; index < sources.size() && !progress.cancel; ++index) {
         progress.filesStarted = static_cast<int>(index + 1);
@@ -50,16 +59,28 @@ std::vector<TransferResult> transferFiles(const std::vector<std::filesystem::pat
             results[index] = resultOf(moveFileNoReplace(sources[index], destination, step));
             continue;
         }
-        if (const Status staged = batch.add(sources[index], destination, step); !staged) {
+        Group& group = groups[current];
+        if (const Status staged = group.batch.add(sources[index], destination, step); !staged) {
             results[index] = resultOf(staged);
             continue;
         }
-        waiting.push_back(index);
-        if (batch.full()) {
-            flush();
+        group.indexes.push_back(index);
+        if (group.batch.full()) {
+            try {
+                group.flushing = std::async(std::launch::async, [&flush, &group] { flush(group); });
+            } catch (const std::system_error&) {
+                flush(group); // no thread to spare: the writing waits
+            }
+            current = 1 - current;
+            if (groups[current].flushing.valid()) {
+                groups[current].flushing.get();
+            }
         }
     }
-    flush();
+    flush(groups[current]);
+    if (groups[1 - current].flushing.valid()) {
+        groups[1 - current].flushing.get();
+    }
     return results;
 }
 
