@@ -2,10 +2,10 @@
 //   filecopy_bench [FOLDER] [MEGABYTES]
 // one file of MEGABYTES (default 2048, i.e. 2 GiB) of random data, then 5,000 files of 4 KiB.
 // FOLDER (default the temp folder) holds the sources and both copies. Every run starts with the
-// sources in the page cache and no dirty pages. Our copies run as Copy To runs them, on a worker
-// thread behind the progress dialog, while a 1 ms heartbeat on the window's thread measures its
-// longest stall. Our copies reach the disk before they are named and cp's do not, so cp
-// followed by sync is shown too: what the flush costs.
+// sources in the page cache and no dirty pages; medians of three rounds are shown. Our copies run
+// as Copy To runs them, on a worker thread behind the progress dialog, while a 1 ms heartbeat on
+// the window's thread measures its longest stall. Our copies reach the disk before they are named
+// and cp's do not, so cp followed by sync is shown too: what the flush costs.
 #include "app/filetransfer.h"
 #include "childtime.h"
 #include "heartbeat.h"
@@ -13,12 +13,14 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -41,34 +43,77 @@ struct Figures {
     qint64 longestStallMs = -1;
 };
 
-// Copies each source into folder, ours first; false when either program failed.
-bool measure(QWidget* window, const std::vector<fs::path>& sources, const fs::path& folder,
-             Figures& figures) {
-    fs::create_directories(folder / "lumetra");
-    fs::create_directories(folder / "cp");
+// The disk's pace varies from run to run: each copy is made Rounds times, ours and cp taking
+// turns to go first, and the medians are shown.
+constexpr int Rounds = 3;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double oursOnce(QWidget* window, const QStringList& paths, const fs::path& folder,
+                qint64& longestStallMs) {
+    fs::create_directories(folder);
     ::sync();
-    QStringList paths;
-    for (const fs::path& source : sources) {
-        paths.append(QString::fromStdString(source.native()));
-    }
     Heartbeat heartbeat;
     heartbeat.start();
     FileTransferOutcome outcome;
-    figures.ours = secondsOf([&] {
-        outcome = runFileTransfer(window, paths,
-                                  QString::fromStdString((folder / "lumetra").native()), false);
+    const double seconds = secondsOf([&] {
+        outcome = runFileTransfer(window, paths, QString::fromStdString(folder.native()), false);
     });
-    figures.longestStallMs = heartbeat.longest();
-    const bool copied = outcome.done == paths.size();
+    longestStallMs = std::max(longestStallMs, heartbeat.longest());
+    return outcome.done == paths.size() ? seconds : -1;
+}
+
+// cp's time, and that of cp and the sync after it.
+std::pair<double, double> cpOnce(const std::vector<fs::path>& sources, const fs::path& folder) {
+    fs::create_directories(folder);
     ::sync();
     std::vector<std::string> command{"cp"};
     for (const fs::path& source : sources) {
         command.push_back(source.string());
     }
-    command.push_back((folder / "cp").string());
-    figures.cp = childSeconds(command);
-    figures.cpSync = figures.cp + secondsOf([] { ::sync(); });
-    return copied && figures.cp >= 0;
+    command.push_back(folder.string());
+    const double seconds = childSeconds(command);
+    return {seconds, seconds + secondsOf([] { ::sync(); })};
+}
+
+// Copies the sources into folder, both ways, Rounds times; false when either program failed.
+bool measure(QWidget* window, const std::vector<fs::path>& sources, const fs::path& folder,
+             Figures& figures) {
+    QStringList paths;
+    for (const fs::path& source : sources) {
+        paths.append(QString::fromStdString(source.native()));
+    }
+    std::vector<double> ours;
+    std::vector<double> cp;
+    std::vector<double> cpSync;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto runOurs = [&] {
+            ours.push_back(oursOnce(window, paths, folder / "lumetra", figures.longestStallMs));
+        };
+        const auto runCp = [&] {
+            const auto [seconds, withSync] = cpOnce(sources, folder / "cp");
+            cp.push_back(seconds);
+            cpSync.push_back(withSync);
+        };
+        if (round % 2 == 0) {
+            runOurs();
+            runCp();
+        } else {
+            runCp();
+            runOurs();
+        }
+        if (ours.back() < 0 || cp.back() < 0) {
+            return false;
+        }
+        fs::remove_all(folder);
+    }
+    figures.ours = median(ours);
+    figures.cp = median(cp);
+    figures.cpSync = median(cpSync);
+    return true;
 }
 
 void print(const char* what, const Figures& figures) {
