@@ -21,6 +21,7 @@ namespace {
 // Pieces small enough that the progress is told often and a cancel is felt soon.
 constexpr std::size_t KernelChunk = std::size_t{16} << 20;
 constexpr std::size_t BufferChunk = std::size_t{1} << 20;
+constexpr std::uint64_t WritebackChunk = std::uint64_t{8} << 20;
 
 // Where the kernel cannot copy between these two files, read() and write() can.
 bool kernelCopyUnavailable(int code) {
@@ -53,6 +54,7 @@ public:
     Status run(const FileDescriptor& from, int to, std::uint64_t total,
                const CopyProgress& progress) {
         std::uint64_t done = 0;
+        std::uint64_t written = 0; // sent on to the disk
         for (;;) {
             const Result<std::size_t> count =
                 m_inKernel ? kernelPiece(from, to, done) : bufferedPiece(from, to);
@@ -63,6 +65,13 @@ public:
                 return success();
             }
             done += *count;
+            // A large copy goes on to the disk while it is made, not all at the flush at its end:
+            // the two overlap, and the progress shown is what the disk has taken.
+            if (done - written >= WritebackChunk) {
+                ::sync_file_range(to, static_cast<off_t>(written),
+                                  static_cast<off_t>(done - written), SYNC_FILE_RANGE_WRITE);
+                written = done;
+            }
             if (progress && progress(done, total) == CopyStep::Cancel) {
                 return fileError("Cannot copy file", m_source, ECANCELED);
             }
