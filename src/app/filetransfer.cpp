@@ -87,7 +87,8 @@ FileTransferOutcome runFileTransfer(QWidget* window, const QStringList& paths,
                            .arg(megabytes(done), megabytes(total));
         if (done > 0 && total > done) {
             const qint64 left = clock.elapsed() * (total - done) / done / 1000;
-            text += QString(", about %1 s left").arg(left);
+            text += left > 0 ? QString(", about %1 s left").arg(left)
+                             : QString(", less than a second left");
         }
         dialog.setLabelText(text);
         dialog.setValue(total > 0 ? int(done * 1000 / total) : 0);
