@@ -11,6 +11,8 @@ FileRowList::FileRowList(QWidget* parent) : QTreeWidget(parent) {
     for (int column = 0; column < 4; ++column)
         setColumnWidth(column, widths[column]);
     headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    // The window sorts by the column clicked; the view itself does not sort.
+    header()->setSectionsClickable(true);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);

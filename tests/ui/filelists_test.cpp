@@ -44,6 +44,13 @@ protected:
             all << view->caption(row);
         return all;
     }
+    // A click of the mouse on the column's header.
+    static void clickHeader(FileRowList* view, int column) {
+        QHeaderView* header = view->header();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
     static void addRows(FileRowList* view, const QList<QStringList>& rows) {
         for (const QStringList& row : rows)
             Commonfunc::AddListRow(view, row);
@@ -200,18 +207,18 @@ TEST_F(FileListsTest, BothListsShareOneSortState) {
         form.slist,
         {{"/b/ten", "10", "Text", ""}, {"/a/nine", "9", "text", ""}, {"/c/none", "x", "TEXT", ""}});
     addRows(form.selectedlist, {{"/m/small", "2", "", ""}, {"/m/large", "300", "", ""}});
-    form.slist->header()->sectionClicked(1);
+    clickHeader(form.slist, 1);
     // "x" is no number: it compares equal to everything and keeps its place among equals.
     EXPECT_EQ(captions(form.slist), (QStringList{"/a/nine", "/b/ten", "/c/none"}));
-    form.slist->header()->sectionClicked(1);
+    clickHeader(form.slist, 1);
     EXPECT_EQ(captions(form.slist), (QStringList{"/b/ten", "/a/nine", "/c/none"}));
-    form.selectedlist->header()->sectionClicked(1); // same column again: ascending flips
+    clickHeader(form.selectedlist, 1); // same column again: ascending flips
     EXPECT_EQ(captions(form.selectedlist), (QStringList{"/m/small", "/m/large"}));
     EXPECT_EQ(form.fileRowSort().SortAscending, true);
-    form.selectedlist->header()->sectionClicked(1);
+    clickHeader(form.selectedlist, 1);
     EXPECT_EQ(captions(form.selectedlist), (QStringList{"/m/large", "/m/small"}));
 
-    form.slist->header()->sectionClicked(0); // another column starts ascending
+    clickHeader(form.slist, 0); // another column starts ascending
     EXPECT_EQ(captions(form.slist), (QStringList{"/a/nine", "/b/ten", "/c/none"}));
 }
 
