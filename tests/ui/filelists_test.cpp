@@ -44,8 +44,13 @@ protected:
             all << view->caption(row);
         return all;
     }
-    // A click of the mouse on the column's header.
+    // A click of the mouse on the column's header, its list's page brought to the front first.
     static void clickHeader(FileRowList* view, int column) {
+        for (QWidget* page = view; page->parentWidget(); page = page->parentWidget()) {
+            if (auto* pages = qobject_cast<QStackedWidget*>(page->parentWidget()))
+                pages->setCurrentWidget(page);
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
         QHeaderView* header = view->header();
         QTest::mouseClick(
             header->viewport(), Qt::LeftButton, {},
