@@ -34,6 +34,10 @@ ShellList::ShellList(QWidget* parent)
 
     m_icons->setModel(m_model);
     m_icons->setItemDelegate(m_iconItems);
+    for (QAbstractItemDelegate* delegate : {static_cast<QAbstractItemDelegate*>(m_grid),
+                                            static_cast<QAbstractItemDelegate*>(m_iconItems)})
+        connect(delegate, &QAbstractItemDelegate::closeEditor, m_model,
+                [this] { m_model->holdChangeRefreshes(false); });
     // Both views show one selection, so switching the style keeps what the user selected.
     m_selection = m_details->selectionModel();
     m_icons->setSelectionModel(m_selection);
@@ -73,7 +77,7 @@ ShellList::ShellList(QWidget* parent)
             m_restoring = false;
             activeView()->scrollTo(index);
             if (m_editAfterFill)
-                activeView()->edit(index);
+                startEditing(index);
         }
         m_selectAfterFill.clear();
         m_editAfterFill = false;
@@ -291,7 +295,13 @@ void ShellList::editName(int row) {
         return;
     const QModelIndex index = m_model->index(row, ShellEntry::Name);
     activeView()->scrollTo(index);
+    startEditing(index);
+}
+
+void ShellList::startEditing(const QModelIndex& index) {
     activeView()->edit(index);
+    if (activeView()->indexWidget(index))
+        m_model->holdChangeRefreshes(true);
 }
 
 void ShellList::refreshAndEditName(const QString& name) {

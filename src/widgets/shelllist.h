@@ -100,6 +100,8 @@ private:
     };
 
     void activate(const QModelIndex& index);
+    // Opens the name for editing; changes to the folder wait until the editor closes.
+    void startEditing(const QModelIndex& index);
     void enterFolder(const QString& path);
     void keepState();
     void restoreState();

@@ -15,7 +15,7 @@ ShellListModel::ShellListModel(QObject* parent)
     // One reader at a time: a superseded read is cancelled and the next one queues behind it.
     m_pool.setMaxThreadCount(1);
     m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &ShellListModel::refresh);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &ShellListModel::refreshForChange);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &ShellListModel::scheduleRefresh);
     m_folderIcon = ShellServices::folderIcon();
@@ -65,7 +65,22 @@ void ShellListModel::setHideFolders(bool hide) {
 
 void ShellListModel::refresh() {
     m_refreshTimer.stop();
+    m_heldRefreshDue = false;
     start(true);
+}
+
+void ShellListModel::holdChangeRefreshes(bool hold) {
+    m_refreshesHeld = hold;
+    if (!hold && m_heldRefreshDue)
+        refresh();
+}
+
+void ShellListModel::refreshForChange() {
+    if (m_refreshesHeld) {
+        m_heldRefreshDue = true;
+        emit changeRefreshHeld();
+    } else
+        refresh();
 }
 
 QString ShellListModel::path(int row) const {

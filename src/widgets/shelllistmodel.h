@@ -36,6 +36,9 @@ public:
     bool hideFolders() const { return m_hideFolders; }
     // Reads the folder again; the old rows stay until the new ones are ready.
     void refresh();
+    // While held, changes other programs make to the folder wait to be shown: a new reading
+    // would close the editor of a name the user is typing.
+    void holdChangeRefreshes(bool hold);
 
     // Pictures show thumbnails fitting a square of that many device pixels drawn at `ratio`,
     // which pictures are and how they decode told by the table; 0 pixels shows type icons.
@@ -66,6 +69,8 @@ signals:
     // Every thumbnail of the rows listed has been made or found missing.
     void thumbnailsIdle();
     void renameRequested(const QString& path, const QString& newName);
+    // The folder changed while refreshes were held; it is read once they are released.
+    void changeRefreshHeld();
 
 private:
     void start(bool fill);
@@ -73,6 +78,7 @@ private:
                const QHash<QString, int>& rows);
     void discard(QList<ShellEntry> entries, QHash<QString, int> rows);
     void scheduleRefresh();
+    void refreshForChange();
     QIcon iconOf(const ShellEntry& entry) const;
     void thumbnailChanged(const QString& name);
 
@@ -96,6 +102,8 @@ private:
 
     QFileSystemWatcher m_watcher;
     QTimer m_refreshTimer;
+    bool m_refreshesHeld = false;
+    bool m_heldRefreshDue = false;
     QIcon m_folderIcon;
     mutable QHash<QString, QIcon> m_icons; // by type name
     ShellThumbnails* m_thumbnails;

@@ -6,6 +6,7 @@
 #include "widgets/fileclipboard.h"
 #include "widgets/filerowlist.h"
 #include "widgets/propertiesdialog.h"
+#include "widgets/shelllistmodel.h"
 #include "widgets/shelltree.h"
 
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeDatabase>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -490,10 +492,16 @@ TEST_F(FileListsTest, ANewFolderOpensItsNameForEditing) {
     QLineEdit* editor = nullptr;
     ASSERT_TRUE(waitFor([&] { return (editor = view->findChild<QLineEdit*>()) != nullptr; }));
     EXPECT_EQ(editor->text(), "New Folder");
+    // Another program changes the folder while the name is typed: the editor stays open.
+    QSignalSpy held(form.list->findChild<ShellListModel*>(), &ShellListModel::changeRefreshHeld);
+    makeFile("other.txt");
+    ASSERT_TRUE(held.wait(10000));
+    ASSERT_EQ(view->findChild<QLineEdit*>(), editor);
     editor->setText("Photos");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return QFileInfo(files() + "/Photos").isDir(); }));
     EXPECT_FALSE(QFile::exists(files() + "/New Folder"));
+    EXPECT_TRUE(waitFor([&] { return form.list->itemCount() == 3; })); // other.txt too
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
