@@ -102,7 +102,9 @@ void TForm1::createViewMenu(QMenuBar* bar) {
     addShellMenuCommands();
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &TForm1::listContextMenu);
-    connect(list, &ShellList::renameRequested, this, &TForm1::renameListedEntry);
+    // Queued: the editor closes before a refusal is told.
+    connect(list, &ShellList::renameRequested, this, &TForm1::renameListedEntry,
+            Qt::QueuedConnection);
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(SlideShowSeconds * 1000);

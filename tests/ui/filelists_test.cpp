@@ -469,7 +469,9 @@ TEST_F(FileListsTest, RenameTakesTheTypedNameAndRefusesATakenOne) {
 
     const QModelIndex row = view->model()->index(form.list->firstSelectedRow(), 0);
     view->model()->setData(row, QStringLiteral(u"caf\u00e9.txt"));
-    EXPECT_EQ(readBytes((files() + QStringLiteral(u"/caf\u00e9.txt")).toStdString()), "aaa");
+    EXPECT_TRUE(waitFor([&] {
+        return readBytes((files() + QStringLiteral(u"/caf\u00e9.txt")).toStdString()) == "aaa";
+    }));
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(waitFor([&] {
         for (int i = 0; i < form.list->itemCount(); ++i) {
