@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -30,16 +31,23 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::Wheel:
         case QEvent::Shortcut:
-        case QEvent::ShortcutOverride: {
-            const auto* widget = qobject_cast<const QWidget*>(watched);
-            return !(widget && m_open->isVisible() && widget->window() == m_open);
-        }
+        case QEvent::ShortcutOverride:
+            return !reachesOpenWidget(watched);
         default:
             return false;
         }
     }
 
 private:
+    // Input comes to a window first, then to the widget in it.
+    bool reachesOpenWidget(const QObject* watched) const {
+        if (!m_open->isVisible())
+            return false;
+        if (const auto* widget = qobject_cast<const QWidget*>(watched))
+            return widget->window() == m_open;
+        return watched == static_cast<const QObject*>(m_open->windowHandle());
+    }
+
     const QWidget* m_open;
 };
 

@@ -51,7 +51,10 @@ TEST(FileTransfer, ALongCopyShowsProgressAndCancelKeepsWhatIsDone) {
             return;
         shownText = dialog->labelText();
         watcher.stop();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        // Through the dialog's window, as the window system delivers a click.
+        const QPushButton* cancel = dialog->findChild<QPushButton*>();
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                          cancel->mapTo(dialog, cancel->rect().center()));
     });
     watcher.start(20);
 
