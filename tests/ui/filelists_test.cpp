@@ -383,8 +383,8 @@ TEST_F(FileListsTest, TrashKeepsEntriesRestorableAndDeleteAsksFirst) {
 }
 
 TEST_F(FileListsTest, OpenWithOffersTheApplicationsOfTheFilesTypesAndStartsTheOneChosen) {
-    const QString a = makeFile("a.txt");
-    const QString b = makeFile("b b.cpp");
+    const QString a = makeFile("a.txt", QByteArray("text"));
+    const QString b = makeFile("b b.cpp", QByteArray("int main() {}"));
     QTemporaryDir desktop;
     ASSERT_TRUE(desktop.isValid());
     const auto writeFile = [](const QString& path, const QByteArray& bytes) {
@@ -404,11 +404,9 @@ TEST_F(FileListsTest, OpenWithOffersTheApplicationsOfTheFilesTypesAndStartsTheOn
     writeFile(data + "/applications/viewer.desktop",
               "[Desktop Entry]\nType=Application\nName=Viewer\nExec=view %f\n"
               "MimeType=image/png;\n");
+    // The system's applications stay (its MIME database lives beside them); ours come first.
     const lumetra::ScopedVariable dataHome("XDG_DATA_HOME", data.toStdString());
-    const lumetra::ScopedVariable dataDirs("XDG_DATA_DIRS", desktop.filePath("none").toStdString());
     const lumetra::ScopedVariable configHome("XDG_CONFIG_HOME",
-                                             desktop.filePath("none").toStdString());
-    const lumetra::ScopedVariable configDirs("XDG_CONFIG_DIRS",
                                              desktop.filePath("none").toStdString());
     TForm1& form = startIn(files());
     ASSERT_TRUE(waitFor([&] { return form.list->itemCount() == 2; }));
@@ -418,10 +416,14 @@ TEST_F(FileListsTest, OpenWithOffersTheApplicationsOfTheFilesTypesAndStartsTheOn
     QMenu* openWith = itemMenuAction(form, "Open With")->menu();
     ASSERT_NE(openWith, nullptr);
     emit openWith->aboutToShow();
-    const QList<QAction*> applications = openWith->actions();
-    ASSERT_EQ(applications.size(), 1);
-    EXPECT_EQ(applications[0]->text(), "Recorder");
-    applications[0]->trigger();
+    QAction* recorderAction = nullptr;
+    for (QAction* application : openWith->actions()) {
+        EXPECT_NE(application->text(), "Viewer"); // pictures only
+        if (application->text() == "Recorder")
+            recorderAction = application;
+    }
+    ASSERT_NE(recorderAction, nullptr);
+    recorderAction->trigger();
     EXPECT_TRUE(waitFor([&] { return QFile::exists(recorder + ".args"); }));
     EXPECT_EQ(readBytes((recorder + ".args").toStdString()),
               (form.list->selectedPaths().join('\n') + '\n').toStdString());
