@@ -155,6 +155,10 @@ void TForm1::createToolBar() {
     layout->setToolTip("Window layout");
     layout->setPopupMode(QToolButton::MenuButtonPopup);
     ToolBar1->addWidget(layout);
+    searchfiles = ToolBar1->addAction(QIcon::fromTheme("system-search"), "Search");
+    searchfiles->setObjectName("searchfiles");
+    searchfiles->setToolTip("Search for files");
+    connect(searchfiles, &QAction::triggered, this, &TForm1::searchfilesClick);
     bviewtype = new QToolButton(ToolBar1);
     bviewtype->setObjectName("bviewtype");
     bviewtype->setText("Views");

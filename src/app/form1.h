@@ -9,6 +9,7 @@
 #include "core/dispatch/previewmode.h"
 #include "core/dispatch/viewercall.h"
 #include "core/dispatch/viewerkind.h"
+#include "tools/search/searchhost.h"
 #include "viewers/viewerhost.h"
 #include "widgets/filerowsort.h"
 
@@ -32,6 +33,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class FileRowList;
+class TfrmSearchFiles;
 class HexDumpCommand;
 class ArchivePanel;
 class ExeReportPanel;
@@ -54,7 +56,7 @@ class TfrmAbout;
 // slide show and full screen (form1viewmenu.cpp), the address bar (form1address.cpp), the lists'
 // file operations and sorting (form1filelists.cpp), the file list's context menus
 // (form1contextmenu.cpp).
-class TForm1 : public QMainWindow, public ViewerHost {
+class TForm1 : public QMainWindow, public ViewerHost, public SearchHost {
     Q_OBJECT
 public:
     // `arguments` is the process's argument list, the program itself first.
@@ -151,6 +153,16 @@ public:
     void Property1Click();
     void showProperties(const QString& path);
     const FileRowSortState& fileRowSort() const { return FileRowSort; }
+
+    // The search dialog, opened from searchfiles, Searchfiles1 and ToolButton6 over the folder
+    // selected in the tree.
+    void searchfilesClick();
+    TfrmSearchFiles* searchDialog() const { return frmSearchFiles; }
+    FileRowList* foundFilesList() override;
+    void showFoundFilesPage() override;
+    void setSearchRunning(bool running) override { SearchRunning = running; }
+    QString searchStartFolder() const override { return SearchStartFolder; }
+    std::string ansiCodePage() const override { return m_ansiCodePage; }
 
     // History.
     void AddToHistory(const QString& path);
@@ -287,6 +299,9 @@ private:
     lumetra::FilterTable FilterTable;
     lumetra::HistoryList HistoryList;
     FileRowSortState FileRowSort;
+    QString SearchStartFolder;
+    bool SearchRunning = false;
+    TfrmSearchFiles* frmSearchFiles = nullptr;
 
 public:
     // Controls, named as the rest of the program refers to them.
@@ -294,6 +309,8 @@ public:
     ShellCombo* PTShellCombo1 = nullptr;
     QComboBox* filter = nullptr;
     QToolButton* layout = nullptr;
+    QAction* searchfiles = nullptr;
+    QAction* Searchfiles1 = nullptr;
     QToolButton* bviewtype = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QComboBox* addr = nullptr;

@@ -74,6 +74,8 @@ void TForm1::createMenus() {
         bar->addMenu(title)->menuAction()->setEnabled(false);
 
     QMenu* tools = bar->addMenu("&Tools");
+    Searchfiles1 = command(tools, "Search for files...");
+    connect(Searchfiles1, &QAction::triggered, this, &TForm1::searchfilesClick);
     connect(command(tools, "&ASCII Table..."), &QAction::triggered, this,
             &TForm1::Asciitable1Click);
     SaveafileasHEXmode1 = command(tools, "Save current file in HEX mode");

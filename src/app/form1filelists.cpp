@@ -46,7 +46,6 @@ void TForm1::createListToolButtons(QToolBar* fileListBar, QToolBar* foundBar, QT
     ToolButton25 = addButton(foundBar, "ToolButton25", "Copy To", "edit-copy");
     ToolButton26 = addButton(foundBar, "ToolButton26", "Move To", "edit-cut");
     ToolButton6 = addButton(foundBar, "ToolButton6", "Search files", "edit-find");
-    ToolButton6->setEnabled(false); // until the search dialog is there
     ToolButton42 = addButton(markedBar, "ToolButton42", "Select All", "edit-select-all");
     ToolButton8 = addButton(markedBar, "ToolButton8", "Delete", "edit-delete");
     ToolButton9 = addButton(markedBar, "ToolButton9", "Copy To", "edit-copy");
@@ -67,6 +66,7 @@ void TForm1::createListToolButtons(QToolBar* fileListBar, QToolBar* foundBar, QT
     connect(ToolButton9, &QToolButton::clicked, this, &TForm1::ToolButton9Click);
     connect(ToolButton10, &QToolButton::clicked, this, &TForm1::ToolButton10Click);
     connect(ToolButton31, &QToolButton::clicked, this, &TForm1::ToolButton31Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &TForm1::searchfilesClick);
 
     // F4 marks whichever tab is in front, so it belongs to the window, not to the button.
     auto* mark = new QAction(this);
