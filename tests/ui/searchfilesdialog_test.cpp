@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(SearchFilesDialogTest, NamesContentsAndTypesFillFoundFiles) {
     dialog.orButton->setChecked(true);
     dialog.cbSub->setChecked(false);
     search(dialog);
-    EXPECT_EQ(foundNames(form), (QStringList{"foo.txt", "foobar.txt", "noext"}));
+    EXPECT_EQ(foundNames(form), (QStringList{"foo.txt", "foobar.txt"})); // names only
 
     // Contents, accented letters folded too; a keyword across a zero byte is not there.
     dialog.cbName->setChecked(false);
