@@ -449,6 +449,38 @@ TEST_F(FileSearchTest, ThePathBeingExaminedIsReported) {
     EXPECT_EQ(examined, (m_folder.path() / "slow.txt").string());
 }
 
+TEST_F(FileSearchTest, AFileReadAtLengthIsReportedWhileItIsRead) {
+    put("first.txt", "x");
+    put("sub/slow.txt", std::string(4096, 'x'));
+    const std::string slow = (m_folder.path() / "sub" / "slow.txt").string();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string examined;
+    SearchOptions options;
+    options.threads = 1; // first.txt, then the slow file
+    options.blockSize = 16;
+    options.reportInterval = 50ms;
+    // Each block of the slow file waits a moment for the file to be reported.
+    options.hooks.afterBlock = [&](const std::string& path) {
+        std::unique_lock lock(mutex);
+        if (path == slow)
+            changed.wait_for(lock, 20ms, [&] { return examined == slow; });
+    };
+    SearchCallbacks callbacks;
+    callbacks.examining = [&](const std::string& path) {
+        std::lock_guard lock(mutex);
+        examined = path;
+        changed.notify_all();
+    };
+    FileSearch search(m_folder.path().string(), true,
+                      Criteria().words({"absent"}).bodyOnly().info(), std::move(callbacks),
+                      options);
+    ASSERT_TRUE(search.start());
+    search.wait();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(examined, slow);
+}
+
 // The walk does not enter /proc, /sys and their like from above (/proc/kcore would never end).
 TEST(KernelFileSystemTest, ProcIsOneAndOrdinaryFoldersAreNot) {
     const int proc = ::open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -230,9 +230,12 @@ void SearchWorker::scanFile(const FileTask& task) {
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > m_context.blockSize)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::function<void()> afterBlock;
-    if (hooks.afterBlock)
-        afterBlock = [&] { hooks.afterBlock(path); };
+    // A long scan is still what the worker is looking at when the reporter next asks.
+    const std::function<void()> afterBlock = [&] {
+        m_context.outbox.examining(m_index, task.folder->path, task.name);
+        if (hooks.afterBlock)
+            hooks.afterBlock(path);
+    };
     if (m_scanner.scan(fd, size, m_context.stop, afterBlock) == BodyScanner::Outcome::Found)
         m_context.outbox.add(foundFile(path, status), m_context.stop);
 }
