@@ -21,19 +21,6 @@ QDateTime localTime(std::chrono::sys_time<std::chrono::nanoseconds> time) {
     return QDateTime::fromMSecsSinceEpoch(milliseconds);
 }
 
-// One row: the path, the size in bytes, the type by the name (the contents are not read
-// again), the modification time as the status bar shows it, and the type's icon.
-QTreeWidgetItem* rowOf(const lumetra::FoundFile& file) {
-    const QString path = fromLocalPath(file.path);
-    const QString name = QFileInfo(path).fileName();
-    auto* item = new QTreeWidgetItem(QStringList{path, QString::number(file.size),
-                                                 ShellServices::typeNameOfName(name),
-                                                 fileTimeText(localTime(file.modified))});
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    item->setIcon(0, ShellServices::iconOfName(name));
-    return item;
-}
-
 } // namespace
 
 FoundFileRows::FoundFileRows(FileRowList* list, QObject* parent) : QObject(parent), m_list(list) {
@@ -51,6 +38,23 @@ void FoundFileRows::append(std::vector<lumetra::FoundFile>&& files) {
 void FoundFileRows::clear() {
     m_waiting.clear();
     m_slice.stop();
+}
+
+// One row: the path, the size in bytes, the type by the name (the contents are not read
+// again), the modification time as the status bar shows it, and the type's icon — one icon
+// object per type, so that its picture is drawn from the theme once, not once per row.
+QTreeWidgetItem* FoundFileRows::rowOf(const lumetra::FoundFile& file) {
+    const QString path = fromLocalPath(file.path);
+    const QString name = QFileInfo(path).fileName();
+    const QString type = ShellServices::typeNameOfName(name);
+    auto* item = new QTreeWidgetItem(QStringList{path, QString::number(file.size), type,
+                                                 fileTimeText(localTime(file.modified))});
+    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    auto icon = m_icons.constFind(type);
+    if (icon == m_icons.constEnd())
+        icon = m_icons.insert(type, ShellServices::iconOfName(name));
+    item->setIcon(0, *icon);
+    return item;
 }
 
 void FoundFileRows::addSlice() {
