@@ -6,6 +6,7 @@
 #include "viewers/archive/archivepanel.h"
 #include "viewers/image/imagepanel.h"
 #include "widgets/filefacts.h"
+#include "widgets/shelllist.h"
 #include "widgets/shelltree.h"
 
 #include <QAction>
@@ -105,6 +106,8 @@ void TForm1::OpenPath(const QString& path) {
         // A folder that is gone (an old history entry) abandons the open.
         if (!tree->selectPath(QFileInfo(path).absolutePath()))
             return;
+        // Its row selected too, so that the list's commands act on the file shown.
+        list->selectName(QFileInfo(path).fileName());
         m_currentFile = path;
         PreviewCurrentFile();
     } catch (...) {

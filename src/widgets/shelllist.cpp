@@ -304,6 +304,20 @@ void ShellList::startEditing(const QModelIndex& index) {
         m_model->holdChangeRefreshes(true);
 }
 
+void ShellList::selectName(const QString& name) {
+    const int row = m_model->filling() ? -1 : m_model->rowOf(name);
+    if (row < 0) {
+        m_selectAfterFill = name;
+        return;
+    }
+    const QModelIndex index = m_model->index(row, 0);
+    m_restoring = true;
+    m_selection->setCurrentIndex(index,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_restoring = false;
+    activeView()->scrollTo(index);
+}
+
 void ShellList::refreshAndEditName(const QString& name) {
     m_selectAfterFill = name;
     m_editAfterFill = true;

@@ -72,6 +72,9 @@ public:
     void editName(int row);
     // Reads the folder again, then selects the entry of that name and opens its name's editor.
     void refreshAndEditName(const QString& name);
+    // Selects the entry of that name, once the folder has been read; not a selection the user
+    // made, so nothing is previewed for it.
+    void selectName(const QString& name);
 
 signals:
     void fillComplete(int itemCount);

@@ -36,6 +36,8 @@ public:
     bool hideFolders() const { return m_hideFolders; }
     // Reads the folder again; the old rows stay until the new ones are ready.
     void refresh();
+    // A reading whose rows have not arrived yet.
+    bool filling() const { return m_fillPending; }
     // While held, changes other programs make to the folder wait to be shown: a new reading
     // would close the editor of a name the user is typing.
     void holdChangeRefreshes(bool hold);

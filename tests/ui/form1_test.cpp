@@ -171,6 +171,11 @@ TEST_F(MainWindowTest, CommandLinePathWithBlanksIsShown) {
     EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + path);
     EXPECT_EQ(form.historyEntries(), QStringList{path});
     EXPECT_EQ(form.tree->selectedPath(), QFileInfo(path).absolutePath());
+    // Its row is selected as well: F4 marks it.
+    EXPECT_TRUE(waitFor([&] { return form.list->selectedPaths() == QStringList{path}; }));
+    form.ToolButton24Click();
+    EXPECT_EQ(form.selectedlist->itemCount(), 1);
+    EXPECT_TRUE(m_messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, SelectingAFileShowsItsDetails) {
