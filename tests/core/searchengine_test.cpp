@@ -421,64 +421,60 @@ TEST_F(FileSearchTest, StopEndsTheReadingOfAHugeFileBetweenBlocks) {
     EXPECT_EQ(summary.found, 0u);
 }
 
+// The path a body search for an absent word reports last as being examined; each block read
+// of a file may wait for a report first.
+class ExaminedPath {
+public:
+    // Runs the search below folder, each block of a file waiting up to `patience` until the
+    // path reported is `awaited` (any path when empty).
+    std::string searchBelow(const std::filesystem::path& folder, SearchOptions options,
+                            const std::string& awaited, std::chrono::milliseconds patience) {
+        options.hooks.afterBlock = [&](const std::string&) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, patience, [&] {
+                return awaited.empty() ? !m_path.empty() : m_path == awaited;
+            });
+        };
+        SearchCallbacks callbacks;
+        callbacks.examining = [this](const std::string& path) {
+            std::lock_guard lock(m_mutex);
+            m_path = path;
+            m_changed.notify_all();
+        };
+        FileSearch search(folder.string(), true, Criteria().words({"absent"}).bodyOnly().info(),
+                          std::move(callbacks), options);
+        EXPECT_TRUE(search.start());
+        search.wait();
+        std::lock_guard lock(m_mutex);
+        return m_path;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_path;
+};
+
 TEST_F(FileSearchTest, ThePathBeingExaminedIsReported) {
     put("slow.txt", std::string(64, 'x'));
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string examined;
     SearchOptions options;
     options.blockSize = 16;
     options.reportInterval = 10ms;
     // The file's reading waits until its path has been reported.
-    options.hooks.afterBlock = [&](const std::string&) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, 10s, [&] { return !examined.empty(); });
-    };
-    SearchCallbacks callbacks;
-    callbacks.examining = [&](const std::string& path) {
-        std::lock_guard lock(mutex);
-        examined = path;
-        changed.notify_all();
-    };
-    FileSearch search(m_folder.path().string(), true,
-                      Criteria().words({"absent"}).bodyOnly().info(), std::move(callbacks),
-                      options);
-    ASSERT_TRUE(search.start());
-    search.wait();
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(examined, (m_folder.path() / "slow.txt").string());
+    EXPECT_EQ(ExaminedPath().searchBelow(m_folder.path(), options, {}, 10s),
+              (m_folder.path() / "slow.txt").string());
 }
 
 TEST_F(FileSearchTest, AFileReadAtLengthIsReportedWhileItIsRead) {
     put("first.txt", "x");
     put("sub/slow.txt", std::string(4096, 'x'));
     const std::string slow = (m_folder.path() / "sub" / "slow.txt").string();
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string examined;
     SearchOptions options;
     options.threads = 1; // first.txt, then the slow file
     options.blockSize = 16;
     options.reportInterval = 50ms;
-    // Each block of the slow file waits a moment for the file to be reported.
-    options.hooks.afterBlock = [&](const std::string& path) {
-        std::unique_lock lock(mutex);
-        if (path == slow)
-            changed.wait_for(lock, 20ms, [&] { return examined == slow; });
-    };
-    SearchCallbacks callbacks;
-    callbacks.examining = [&](const std::string& path) {
-        std::lock_guard lock(mutex);
-        examined = path;
-        changed.notify_all();
-    };
-    FileSearch search(m_folder.path().string(), true,
-                      Criteria().words({"absent"}).bodyOnly().info(), std::move(callbacks),
-                      options);
-    ASSERT_TRUE(search.start());
-    search.wait();
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(examined, slow);
+    // Each block waits a moment for the slow file to be reported.
+    EXPECT_EQ(ExaminedPath().searchBelow(m_folder.path(), options, slow, 20ms), slow);
 }
 
 // The walk does not enter /proc, /sys and their like from above (/proc/kcore would never end).

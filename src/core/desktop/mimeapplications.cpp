@@ -1,9 +1,10 @@
 #include "core/desktop/mimeapplications.h"
 
+#include "core/desktop/desktopfile.h"
+#include "core/io/atomicfile.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,9 +16,10 @@ namespace lumetra {
 
 namespace {
 
+// Empty when the file is missing or cannot be read: then it holds no choices or application.
 std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    Result<std::string> bytes = readWholeFile(file);
+    return bytes ? std::move(bytes).value() : std::string();
 }
 
 std::vector<fs::path> folderList(const char* variable, const fs::path& home, const char* fallback) {
@@ -40,19 +42,6 @@ fs::path homeFolder(const char* variable, const char* underHome) {
     return fs::path(home ? home : "/") / underHome;
 }
 
-std::vector<std::string> listOf(std::string_view value) {
-    std::vector<std::string> items;
-    while (!value.empty()) {
-        const std::size_t end = value.find(';');
-        const std::string_view item = value.substr(0, end);
-        if (!item.empty()) {
-            items.emplace_back(item);
-        }
-        value.remove_prefix(end == std::string_view::npos ? value.size() : end + 1);
-    }
-    return items;
-}
-
 // The user's and the system's choices, from every mimeapps.list, the most important first.
 struct Choices {
     std::map<std::string, std::vector<std::string>> defaults;
@@ -60,34 +49,20 @@ struct Choices {
     std::map<std::string, std::set<std::string>> removed;
 
     void read(std::string_view text) {
-        std::string_view group;
-        while (!text.empty()) {
-            const std::size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-                line.remove_suffix(1);
-            }
-            if (line.starts_with('[')) {
-                group = line;
-                continue;
-            }
-            const std::size_t equals = line.find('=');
-            if (equals == std::string_view::npos || line.starts_with('#')) {
-                continue;
-            }
-            const std::string type(line.substr(0, equals));
-            const std::vector<std::string> ids = listOf(line.substr(equals + 1));
-            if (group == "[Default Applications]") {
+        forEachDesktopKey(text, [this](const DesktopKey& entry) {
+            const std::string type(entry.key);
+            const std::vector<std::string> ids = desktopList(entry.value);
+            if (entry.group == "Default Applications") {
                 auto& list = defaults[type];
                 list.insert(list.end(), ids.begin(), ids.end());
-            } else if (group == "[Added Associations]") {
+            } else if (entry.group == "Added Associations") {
                 auto& list = added[type];
                 list.insert(list.end(), ids.begin(), ids.end());
-            } else if (group == "[Removed Associations]") {
+            } else if (entry.group == "Removed Associations") {
                 removed[type].insert(ids.begin(), ids.end());
             }
-        }
+            return true;
+        });
     }
 };
 
