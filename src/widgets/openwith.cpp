@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <algorithm>
+#include <system_error>
 
 namespace OpenWith {
 
@@ -18,7 +19,8 @@ QStringList typesOf(const QString& path) {
     const QMimeDatabase database;
     QMimeType type;
     QFile file;
-    if (std::filesystem::is_directory(localPath(path)))
+    std::error_code error; // a link loop must not throw out of a menu
+    if (std::filesystem::is_directory(localPath(path), error))
         type = database.mimeTypeForName("inode/directory");
     else if (openLocalFile(path, file))
         type = database.mimeTypeForFileNameAndData(QFileInfo(path).fileName(), &file);

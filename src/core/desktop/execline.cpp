@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <system_error>
 
 namespace lumetra {
 
@@ -52,7 +53,11 @@ std::optional<std::vector<std::string>> splitArguments(const std::string& exec) 
 // A file:// URL of the path's bytes, percent-encoding all but the unreserved characters.
 std::string fileUrl(const std::filesystem::path& path) {
     std::string url = "file://";
-    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    std::error_code error; // no working folder: the path as it is
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        absolute = path;
+    }
     for (const unsigned char c : absolute.native()) {
         if (std::isalnum(c) != 0 && c < 0x80) {
             url += static_cast<char>(c);
