@@ -11,6 +11,7 @@ packages=(
     gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 python3-pefile
     zip unzip p7zip-full sharutils libarchive-tools arj unar gcab python3 bzip2 xz-utils
     xvfb xauth
+    libmpv-dev ffmpeg libgl1-mesa-dri
 )
 
 if [ "$(id -u)" -eq 0 ]; then
