@@ -15,12 +15,12 @@ MediaPicture::MediaPicture(mpv_handle* mpv, QWidget* parent) : QWidget(parent) {
     setMinimumSize(32, 32);
     if (openGlAvailable()) {
         m_glView = new MediaGlView(mpv, this);
-        connect(m_glView, &MediaGlView::frameDrawn, this, &MediaPicture::frameDrawn);
+        connect(m_glView, &MediaGlView::frameDrawn, this, &MediaPicture::onFrameDrawn);
         connect(m_glView, &MediaGlView::openGlReady, this, &MediaPicture::rendererReady);
         m_view = m_glView;
     } else {
         auto* softView = new MediaSoftView(mpv, this);
-        connect(softView, &MediaSoftView::frameDrawn, this, &MediaPicture::frameDrawn);
+        connect(softView, &MediaSoftView::frameDrawn, this, &MediaPicture::onFrameDrawn);
         m_view = softView;
     }
     m_tags = new MediaTagView(this);
@@ -51,6 +51,23 @@ QRect MediaPicture::videoRect() const {
 void MediaPicture::setVideoSize(const QSize& size) {
     m_videoSize = size;
     place();
+    // mpv may draw the first frame before it reports the size: it is shown only now.
+    if (m_frameHidden && !videoRect().isEmpty()) {
+        m_frameHidden = false;
+        m_view->repaint();
+        emit frameDrawn();
+    }
+}
+
+void MediaPicture::forgetFrame() {
+    m_frameHidden = false;
+}
+
+void MediaPicture::onFrameDrawn() {
+    if (videoRect().isEmpty())
+        m_frameHidden = true;
+    else
+        emit frameDrawn();
 }
 
 void MediaPicture::setTags(const QVariantMap& tags, const QString& fileName) {

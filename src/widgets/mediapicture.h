@@ -26,6 +26,8 @@ public:
     void setVideoSize(const QSize& size);
     QSize videoSize() const { return m_videoSize; }
     QRect videoRect() const;
+    // A new file starts: a frame drawn before is not its own.
+    void forgetFrame();
     void setTags(const QVariantMap& tags, const QString& fileName);
     QString tagText() const;
     // The video as shown, or the whole area where there is none.
@@ -33,6 +35,7 @@ public:
 
 signals:
     void clicked();
+    // A video frame was drawn, and the view has its size.
     void frameDrawn();
     // What waitsForRenderer() waited for has happened.
     void rendererReady();
@@ -43,9 +46,11 @@ protected:
 
 private:
     void place();
+    void onFrameDrawn();
 
     MediaGlView* m_glView = nullptr;
     QWidget* m_view = nullptr;
     MediaTagView* m_tags = nullptr;
     QSize m_videoSize;
+    bool m_frameHidden = false; // a frame was drawn while the view had no size
 };

@@ -26,7 +26,6 @@ MediaPlayer::MediaPlayer(QWidget* parent) : QWidget(parent) {
     for (const char* name : {"pause", "eof-reached", "time-pos", "duration", "dwidth", "dheight",
                              "video-format", "audio-codec-name", "metadata"})
         m_session->observe(name);
-    applyVolume();
 
     m_picture = new MediaPicture(m_session->handle(), this);
     m_controls = new MediaControlBar(this);
@@ -50,6 +49,7 @@ MediaPlayer::MediaPlayer(QWidget* parent) : QWidget(parent) {
     connect(m_controls, &MediaControlBar::volumeChosen, this, &MediaPlayer::setVolume);
     connect(m_controls, &MediaControlBar::muteChosen, this, &MediaPlayer::setMuted);
     connect(&MediaVolume::instance(), &MediaVolume::changed, this, &MediaPlayer::applyVolume);
+    applyVolume();
     updateStatus();
 }
 
@@ -188,10 +188,8 @@ void MediaPlayer::applyVolume() {
     const MediaVolume& shared = MediaVolume::instance();
     m_session->set("volume", double(shared.volume()));
     m_session->set("mute", shared.isMuted());
-    if (m_controls != nullptr) {
-        m_controls->setVolume(shared.volume());
-        m_controls->setMuted(shared.isMuted());
-    }
+    m_controls->setVolume(shared.volume());
+    m_controls->setMuted(shared.isMuted());
 }
 
 QSize MediaPlayer::videoSize() const {
@@ -239,6 +237,7 @@ void MediaPlayer::seek(double seconds, bool exact) {
 
 void MediaPlayer::onFileStarted() {
     m_frameShown = false;
+    m_picture->forgetFrame();
     m_loaded = false;
     m_atEnd = false;
     m_stopped = false;
