@@ -4,6 +4,7 @@
 #include "widgets/mediasoftview.h"
 #include "widgets/mediatagview.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 
@@ -29,6 +30,11 @@ MediaPicture::MediaPicture(mpv_handle* mpv, QWidget* parent) : QWidget(parent) {
 
 bool MediaPicture::openGlAvailable() {
     static const bool available = [] {
+        // Others, such as offscreen, may make contexts (on an X display) but cannot show an
+        // OpenGL widget.
+        const QString platform = QGuiApplication::platformName();
+        if (platform != "xcb" && !platform.startsWith("wayland") && !platform.startsWith("eglfs"))
+            return false;
         QOpenGLContext context;
         return context.create();
     }();

@@ -70,9 +70,6 @@ MpvSession::MpvSession(const QString& audioOutputs, QObject* parent) : QObject(p
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},
         {"cover-art-auto", "no"},
-        // Probing: the first frame must not wait for the whole file's streams to be analysed.
-        {"demuxer-lavf-analyzeduration", "0.5"},
-        {"demuxer-lavf-probe-info", "nostreams"},
     };
     for (const auto& [name, value] : options)
         mpv_set_option_string(m_mpv, name, value);
