@@ -137,6 +137,22 @@ TEST_F(FaxDocumentTest, RawG3IsReadAsFax2tiffReadsIt) {
     }
 }
 
+// efax's own raw G3, as it hands received faxes over.
+TEST_F(FaxDocumentTest, RawG3FromEfixIsRead) {
+    if (std::system("command -v efix >/dev/null") != 0)
+        GTEST_SKIP() << "efax's efix writes the fax";
+    ASSERT_TRUE(faxfixture::run(m_folder.path(),
+                                "convert -size 1728x1100 xc:white -fill black -draw 'rectangle "
+                                "100,50 499,299' page.pbm && efix -i pbm -o fax -n page.g3 "
+                                "page.pbm 2>/dev/null"));
+    Result<FaxDocument> document = FaxDocument::open(m_folder.path() / "page.g3");
+    ASSERT_TRUE(document) << document.error().message;
+    Result<FaxPage> page = document.value().page(0);
+    ASSERT_TRUE(page) << page.error().message;
+    EXPECT_EQ(page->ydpi, 98);
+    expectImageMagicksPixels(*page, m_folder.path() / "page.pbm", 0);
+}
+
 TEST_F(FaxDocumentTest, DcxPagesArePcxPages) {
     ASSERT_TRUE(faxfixture::run(
         m_folder.path(),
