@@ -9,7 +9,6 @@
 #include "nonregularfiles.h"
 #include "tempfolder.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -53,34 +52,38 @@ protected:
 };
 
 TEST_F(FaxDocumentTest, CcittPagesDecodeWithTheirResolution) {
-    const struct {
-        const char* compression;
-        int ydpi;
-        int rows;
-    } cases[] = {
-        {"g3", 98, 1100},  {"g3:2d", 98, 1100},  {"g4", 98, 1100},
-        {"g3", 196, 2200}, {"g3:2d", 196, 2200}, {"g4", 196, 2200},
-    };
-    for (const auto& c : cases) {
-        // No colon in the name: ImageMagick would take "g3:" for a format.
-        std::string name = std::string(c.compression) + "-" + std::to_string(c.ydpi) + ".tif";
-        std::replace(name.begin(), name.end(), ':', '-');
-        ASSERT_TRUE(faxfixture::makeFaxTiff(m_folder.path(), name, c.compression, c.ydpi, c.rows,
-                                            {{100, 50, 499, 299}, {1000, 600, 1727, c.rows - 1}}));
-        Result<FaxDocument> document = FaxDocument::open(m_folder.path() / name);
-        ASSERT_TRUE(document) << name << ": " << document.error().message;
-        EXPECT_EQ(document->pageCount(), 2) << name;
-        // The second page first: pages are read in any order.
-        for (const int index : {1, 0}) {
-            Result<FaxPage> page = document.value().page(index);
-            ASSERT_TRUE(page) << name << ": " << page.error().message;
-            EXPECT_EQ(page->xdpi, 204) << name;
-            EXPECT_EQ(page->ydpi, c.ydpi) << name;
-            expectImageMagicksPixels(*page, m_folder.path() / name, index);
+    for (const int ydpi : {98, 196}) {
+        const int rows = ydpi == 98 ? 1100 : 2200;
+        ASSERT_TRUE(faxfixture::makeFaxTiff(m_folder.path(), "plain.tif", "none", ydpi, rows,
+                                            {{100, 50, 499, 299}, {1000, 600, 1727, rows - 1}}));
+        int width = 0;
+        int height = 0;
+        const std::vector<unsigned char> expected[] = {
+            faxfixture::pbmRows(m_folder.path() / "plain.tif", 0, width, height),
+            faxfixture::pbmRows(m_folder.path() / "plain.tif", 1, width, height)};
+        ASSERT_EQ(height, rows);
+        for (const char* compression : {"g3", "g3:2d", "g4"}) {
+            const std::string what = std::string(compression) + " at " + std::to_string(ydpi);
+            ASSERT_TRUE(faxfixture::run(m_folder.path(), std::string("tiffcp -c ") + compression +
+                                                             " plain.tif fax.tif"));
+            Result<FaxDocument> document = FaxDocument::open(m_folder.path() / "fax.tif");
+            ASSERT_TRUE(document) << what << ": " << document.error().message;
+            EXPECT_EQ(document->pageCount(), 2) << what;
+            // The second page first: pages are read in any order.
+            for (const int index : {1, 0}) {
+                Result<FaxPage> page = document.value().page(index);
+                ASSERT_TRUE(page) << what << ": " << page.error().message;
+                EXPECT_EQ(page->pixels, FaxPage::Pixels::Bilevel);
+                EXPECT_EQ(page->width, 1728);
+                EXPECT_EQ(page->height, rows);
+                EXPECT_EQ(page->xdpi, 204) << what;
+                EXPECT_EQ(page->ydpi, ydpi) << what;
+                EXPECT_TRUE(unpadded(*page) == expected[index]) << what << " page " << index;
+            }
+            const Result<FaxPage> beyond = document.value().page(2);
+            ASSERT_FALSE(beyond);
+            EXPECT_EQ(beyond.error().code, ERANGE);
         }
-        const Result<FaxPage> beyond = document.value().page(2);
-        ASSERT_FALSE(beyond);
-        EXPECT_EQ(beyond.error().code, ERANGE);
     }
 }
 
