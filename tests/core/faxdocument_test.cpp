@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <tiffio.h>
 
 namespace lumetra {
@@ -220,6 +221,11 @@ TEST_F(FaxDocumentTest, FilesThatAreNoFaxFailCleanly) {
     std::string words;
     for (int i = 0; i < 2000; ++i)
         words += "Not a fax at all, only words. ";
+    std::string noise(1 << 20, '\0');
+    std::mt19937 random(7);
+    for (char& byte : noise)
+        byte = char(random());
+    m_folder.put("noise.g3", noise);
     m_folder.put("empty.g3", "");
     m_folder.put("words.fax", words);
     m_folder.put("half.tif", good.substr(0, good.size() / 2));
@@ -229,8 +235,9 @@ TEST_F(FaxDocumentTest, FilesThatAreNoFaxFailCleanly) {
     ASSERT_TRUE(makeFifo(m_folder.path() / "pipe.fax"));
     std::filesystem::create_directory(m_folder.path() / "folder.fax");
 
-    for (const char* name : {"missing.fax", "empty.g3", "words.fax", "half.tif", "head.tif",
-                             "late.dcx", "short.dcx", "pipe.fax", "folder.fax", "huge.tif"}) {
+    for (const char* name :
+         {"missing.fax", "empty.g3", "noise.g3", "words.fax", "half.tif", "head.tif", "late.dcx",
+          "short.dcx", "pipe.fax", "folder.fax", "huge.tif"}) {
         Result<FaxDocument> document = FaxDocument::open(m_folder.path() / name);
         if (!document) {
             EXPECT_FALSE(document.error().message.empty()) << name;

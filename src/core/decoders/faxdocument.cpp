@@ -19,7 +19,7 @@ namespace lumetra {
 namespace {
 
 // A raw G3 page is rarely above 200 KB; this is room for a long scroll of them.
-constexpr std::uint64_t kMaxRawG3Bytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxRawG3Bytes = std::uint64_t{16} << 20;
 
 bool isTiff(const std::uint8_t* head) {
     return (head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||

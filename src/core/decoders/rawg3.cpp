@@ -19,6 +19,8 @@ constexpr std::size_t kRowBytes = kFaxWidth / 8;
 constexpr std::uint32_t kMaxRows = 32768;
 // A normal-resolution page of the longest paper a fax sends (B4, 364 mm) has about 1400 rows.
 constexpr std::uint32_t kMostNormalRows = 1500;
+// Damaged rows in a row that end the reading.
+constexpr std::uint32_t kDamageRun = 64;
 
 struct Coding {
     bool twoD = false;
@@ -121,11 +123,18 @@ Result<Reading> readRows(std::span<const std::uint8_t> data, const Coding& codin
         const bool damaged =
             read < 0 || !messages.lastError.empty() || !messages.lastWarning.empty();
         if (damaged) {
+            // A long run of damage ends the page: past its end-of-page codes libtiff goes on
+            // reading empty rows, and data of another coding is damage throughout.
+            if (trailingDamage + 1 >= kDamageRun)
+                break;
             ++trailingDamage;
         } else {
             reading.damaged += trailingDamage;
             trailingDamage = 0;
             previous = row;
+            // Mostly damage: the wrong coding, or no fax at all.
+            if (reading.damaged > kDamageRun && reading.damaged > reading.count / 2)
+                return Error{EINVAL, "Not this coding."};
         }
         reading.rows.insert(reading.rows.end(), previous.begin(), previous.end());
         ++reading.count;

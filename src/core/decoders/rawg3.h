@@ -13,7 +13,8 @@ namespace lumetra {
 // row at a time until it ends, the row count being whatever the data holds. 1D or 2D coding,
 // the bit order and whether rows start with EOL codes are not stated in such a file; each is
 // tried and the reading with the fewest damaged rows wins. Damaged rows repeat the row above,
-// as fax2tiff does; the end-of-page codes are not rows.
+// as fax2tiff does; the end-of-page codes are not rows, and a run of 64 damaged rows ends the
+// page (past its end libtiff reads on in empty rows).
 //
 // Rows are 1728 pixels, the width of every A4 and Letter fax. The resolution is 204 x 98 dpi
 // (normal) unless the page has more rows than any normal-resolution page can hold (a B4 page
