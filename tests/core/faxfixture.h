@@ -39,10 +39,11 @@ inline bool makeFaxTiff(const std::filesystem::path& folder, const std::string& 
                         const std::string& compression, int ydpi, int rows,
                         const std::vector<Box>& boxes, const std::string& tiffcpOptions = "") {
     return run(folder, "convert" + pagesArguments(rows, boxes) +
-                           " -alpha off -depth 1 -units PixelsPerInch -density 204x" + std::to_string(ydpi) +
-                           " -define quantum:polarity=min-is-white '" + name + ".plain.tif' && " +
-                           "tiffcp -c " + compression + " " + tiffcpOptions + " '" + name +
-                           ".plain.tif' '" + name + "' && rm '" + name + ".plain.tif'");
+                           " -alpha off -depth 1 -units PixelsPerInch -density 204x" +
+                           std::to_string(ydpi) + " -define quantum:polarity=min-is-white '" +
+                           name + ".plain.tif' && " + "tiffcp -c " + compression + " " +
+                           tiffcpOptions + " '" + name + ".plain.tif' '" + name + "' && rm '" +
+                           name + ".plain.tif'");
 }
 
 // Page `page` of a picture as ImageMagick reads it, as PBM rows (one bit a pixel, 1 black,
