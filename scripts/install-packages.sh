@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins shared-mime-info adwaita-icon-theme
     libopenjp2-7-dev libtiff-dev libarchive-dev zlib1g-dev nlohmann-json3-dev
     libgtest-dev
-    imagemagick libopenjp2-tools libtiff-tools poppler-utils python3-pil openjph-tools netpbm
+    imagemagick libopenjp2-tools libtiff-tools poppler-utils python3-pil openjph-tools netpbm efax
     gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 python3-pefile
     zip unzip p7zip-full sharutils libarchive-tools arj unar gcab python3 bzip2 xz-utils
     xvfb xauth

@@ -32,6 +32,11 @@ Commands:
                   decode FILE as the image viewer does, with the loader the file-type
                   table picks or the one of type code N, page P of a multi-page file;
                   write it to OUT.png and print "width=W height=H pages=N depth=TEXT"
+  fax FILE OUT.png [--page P]
+                  write page P (from 0) of the fax FILE (TIFF, raw G3 or DCX) to OUT.png as
+                  the fax view shows it at 100 %, normal-resolution pages stretched to square
+                  pixels, and print "pages=N width=W height=H xdpi=X ydpi=Y" (the size written,
+                  the resolution the file states, 0 when it states none)
   exe-report FILE print the executable information report of the Windows PE file FILE:
                   headers, sections, data directory, exports and imports; a file that
                   cannot be read or is no PE file gets a one-line report
@@ -77,7 +82,7 @@ int main(int argc, char* argv[]) {
         return runTextCommand(executableDirectory(argv[0]), rest);
     if (arguments[0] == "hexdump")
         return runHexDumpCommand(rest);
-    if (arguments[0] == "decode")
+    if (arguments[0] == "decode" || arguments[0] == "fax")
         return runPicturesProgram(argv);
     if (arguments[0] == "psd")
         return runPsdCommand(rest);

@@ -2,6 +2,7 @@
 // runs it with its own arguments, so the command line and the messages are lumetra-cli's.
 #include "cli/executabledirectory.h"
 #include "cli/pictures/decodecommand.h"
+#include "cli/pictures/faxcommand.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -26,7 +27,7 @@ void dropRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || arguments[0] != "decode") {
+    if (arguments.empty() || (arguments[0] != "decode" && arguments[0] != "fax")) {
         std::cerr << "lumetra-cli-pictures runs the picture commands of lumetra-cli; see "
                      "lumetra-cli --help\n";
         return 2;
@@ -41,5 +42,7 @@ int main(int argc, char* argv[]) {
     // garble the output.
     QLoggingCategory::setFilterRules("qt.gui.imageio*=false");
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (arguments[0] == "fax")
+        return runFaxCommand(rest);
     return runDecodeCommand(executableDirectory(argv[0]), rest);
 }
