@@ -26,10 +26,11 @@ QWebEngineDownloadRequest::SavePageFormat engineFormat(WebPageView::SaveFormat f
 
 void restrict(QWebEngineSettings* settings) {
     // A previewed file is a stranger's page on the user's disk: it must not read the user's
-    // other files and send them anywhere. Pictures, style sheets and scripts beside it load as
-    // parts of the page all the same; what this allows is reading them as data (fetch, XHR),
-    // and the guard below refuses that for every file but the page.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // other files and send them anywhere. Without access to file URLs the engine would not load
+    // even the pictures beside the page, so it stays on; LocalPageGuard refuses reading files
+    // as data (fetch, XHR), and the page reaches no server (the guard for what it loads,
+    // SilentPage for where it goes), so nothing it might see can leave the computer.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
@@ -93,6 +94,11 @@ void EngineWebView::findText(const QString& text, bool backward, bool matchCase,
         flags |= QWebEnginePage::FindBackward;
     if (matchCase)
         flags |= QWebEnginePage::FindCaseSensitively;
+    // The engine takes the same text again for "find next" and keeps the case of the search
+    // before; a change of case has to start a new one.
+    if (matchCase != m_matchCase)
+        QWebEngineView::findText(QString());
+    m_matchCase = matchCase;
     QWebEngineView::findText(text, flags, [found](const QWebEngineFindTextResult& result) {
         if (found)
             found(result.numberOfMatches());

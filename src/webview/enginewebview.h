@@ -38,4 +38,5 @@ private:
     Listener* m_listener;
     QWebEngineProfile* m_profile;
     QString m_savePath; // the page save asked for and not yet begun
+    bool m_matchCase = false;
 };

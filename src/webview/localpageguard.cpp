@@ -1,13 +1,6 @@
 #include "webview/localpageguard.h"
 
-namespace {
-
-bool isLocal(const QUrl& url) {
-    const QString scheme = url.scheme();
-    return scheme == "file" || scheme == "data" || scheme == "blob" || scheme == "about";
-}
-
-} // namespace
+#include "webview/localurl.h"
 
 void LocalPageGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
     const QUrl target = info.requestUrl();
@@ -17,6 +10,6 @@ void LocalPageGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
         return;
     }
     const bool fromDisk = info.firstPartyUrl().isLocalFile() || info.initiator().isLocalFile();
-    if (fromDisk && !isLocal(target))
+    if (fromDisk && !isLocalUrl(target))
         info.block(true);
 }

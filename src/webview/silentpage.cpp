@@ -1,5 +1,7 @@
 #include "webview/silentpage.h"
 
+#include "webview/localurl.h"
+
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QWebEngineCertificateError>
@@ -63,6 +65,10 @@ bool SilentPage::javaScriptConfirm(const QUrl&, const QString& msg) {
 
 bool SilentPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
     return false;
+}
+
+bool SilentPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+    return !this->url().isLocalFile() || isLocalUrl(url);
 }
 
 // A page's console is no concern of the program's log.

@@ -73,16 +73,19 @@ WebPageView* WebViewHolder::view() {
         m_view = plugin.factory->createView(m_forwarder.get(), this);
     if (m_view != nullptr) {
         layout()->addWidget(m_view->widget());
+        m_view->widget()->show();
         return m_view;
     }
-    m_message = new QLabel(
-        "Web pages cannot be shown: the web page viewer could not be loaded.\n\n" + plugin.error,
-        this);
+    m_message = new QLabel("Web pages cannot be shown: the web page viewer could not be loaded "
+                           "from " +
+                               m_pluginPath + ".\n\n" + plugin.error,
+                           this);
     m_message->setObjectName("WebViewFailure");
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout()->addWidget(m_message);
+    m_message->show();
     return nullptr;
 }
 

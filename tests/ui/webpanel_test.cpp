@@ -72,6 +72,7 @@ protected:
         QImage picture(width, 10, QImage::Format_RGB32);
         picture.fill(Qt::red);
         const QString path = m_folder.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         EXPECT_TRUE(picture.save(path, "PNG"));
         return path;
     }
@@ -237,8 +238,9 @@ TEST_F(WebPanelTest, SaveAsWritesTheChosenFormat) {
         QFile file(m_savePath);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().contains(c.contains));
-        if (c.alsoWritten != nullptr)
+        if (c.alsoWritten != nullptr) {
             EXPECT_TRUE(QFile::exists(saved + '/' + c.alsoWritten));
+        }
     }
     EXPECT_EQ(m_saveRequests.first().folder, QFileInfo(page).absolutePath());
     QStringList filters = m_saveRequests.first().filter.split(";;");
@@ -248,7 +250,7 @@ TEST_F(WebPanelTest, SaveAsWritesTheChosenFormat) {
 }
 
 // A previewed page reads no other file, neither through fetch nor XHR, and reaches no server:
-// not to read, not to load a picture.
+// not to read, not to load a picture, not by going there.
 TEST_F(WebPanelTest, ALocalPageCannotReadOtherFilesOrReachTheNetwork) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -260,6 +262,9 @@ TEST_F(WebPanelTest, ALocalPageCannotReadOtherFilesOrReachTheNetwork) {
         "thief.html",
         ("<img src='" + remote +
          "pixel.png'><script>"
+         "location.href = '" +
+         remote +
+         "away';"
          "function viaXhr(url) { return new Promise(function (done) {"
          "  var request = new XMLHttpRequest();"
          "  try { request.open('GET', url);"
