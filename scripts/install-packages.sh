@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins shared-mime-info adwaita-icon-theme
+    qt6-webengine-dev libqt6webenginecore6-bin
     libopenjp2-7-dev libtiff-dev libarchive-dev zlib1g-dev nlohmann-json3-dev
     libgtest-dev
     imagemagick libopenjp2-tools libtiff-tools poppler-utils python3-pil openjph-tools netpbm efax

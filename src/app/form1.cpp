@@ -8,6 +8,7 @@
 #include "viewers/image/imagepanel.h"
 #include "viewers/richtext/rtfpanel.h"
 #include "viewers/text/textpanel.h"
+#include "viewers/web/webpanel.h"
 #include "widgets/filerowlist.h"
 #include "widgets/shellcombo.h"
 #include "widgets/shelllist.h"
@@ -113,6 +114,8 @@ void TForm1::createControls() {
     pcontent->addWidget(PanelPe);
     PanelZip = new ArchivePanel(this, pcontent);
     pcontent->addWidget(PanelZip);
+    PanelBs = new WebPanel(this, pcontent);
+    pcontent->addWidget(PanelBs);
     HexDump = new HexDumpCommand(this, this);
 
     Splitter1->setSizes({225, 1000});

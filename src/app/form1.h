@@ -37,6 +37,7 @@ class TfrmSearchFiles;
 class HexDumpCommand;
 class ArchivePanel;
 class ExeReportPanel;
+class WebPanel;
 class HexPanel;
 class ImagePanel;
 class RtfPanel;
@@ -350,6 +351,7 @@ public:
     HexPanel* PanelHex = nullptr;
     ImagePanel* PanelImg = nullptr;
     ExeReportPanel* PanelPe = nullptr;
+    WebPanel* PanelBs = nullptr;
     ArchivePanel* PanelZip = nullptr;
     HexDumpCommand* HexDump = nullptr;
     StatusPanels* StatusBar1 = nullptr;

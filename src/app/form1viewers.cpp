@@ -5,6 +5,7 @@
 #include "viewers/image/imagepanel.h"
 #include "viewers/richtext/rtfpanel.h"
 #include "viewers/text/textpanel.h"
+#include "viewers/web/webpanel.h"
 
 #include <QLabel>
 
@@ -54,7 +55,10 @@ void TForm1::ShowArchive() {
     PanelZip->ShowArchive();
 }
 void TForm1::ShowWebPage() {
-    showViewerPending();
+    bringToFront(PanelBs);
+    PanelBs->showFile(m_currentFile);
+    ShowFileInfo(m_currentFile);
+    ShownKind = lumetra::ViewerKind::WebPage;
 }
 void TForm1::ShowMedia() {
     showViewerPending();

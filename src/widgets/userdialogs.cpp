@@ -37,6 +37,8 @@ QString UserDialogs::saveFileName(QWidget* parent, const SaveRequest& request) {
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    if (request.chosenFilter != nullptr)
+        *request.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().first();
 }
 

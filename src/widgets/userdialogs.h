@@ -19,6 +19,8 @@ public:
         QString fileName; // preset file name, may be empty
         QString filter;   // e.g. "All (*)"
         QString defaultSuffix;
+        // When set, receives the filter the file was saved under (one of `filter`'s).
+        QString* chosenFilter = nullptr;
     };
 
     struct Handlers {
