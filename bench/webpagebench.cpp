@@ -93,14 +93,14 @@ int child(int argc, char* argv[]) {
         bool loaded = false;
         int paintsAtLoad = 0;
         QElapsedTimer timer;
-        auto connection = QObject::connect(form.PanelBs, &WebPanel::pageLoaded, [&] {
+        auto connection = QObject::connect(form.Panelbs, &WebPanel::pageLoaded, [&] {
             loaded = true;
             paintsAtLoad = watch ? watch->paints() : 0;
         });
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!watch && form.PanelBs->bs->existingView() != nullptr) {
-                watch = std::make_unique<PaintWatch>(form.PanelBs->bs->existingView()->widget());
+            if (!watch && form.Panelbs->bs->existingView() != nullptr) {
+                watch = std::make_unique<PaintWatch>(form.Panelbs->bs->existingView()->widget());
                 app.installEventFilter(watch.get());
             }
             if (loaded && watch && watch->paints() > paintsAtLoad)

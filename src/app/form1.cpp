@@ -3,9 +3,11 @@
 #include "app/statuspanels.h"
 #include "viewers/archive/archivepanel.h"
 #include "viewers/exe/exereportpanel.h"
+#include "viewers/fax/faxpanel.h"
 #include "viewers/hex/hexdumpcommand.h"
 #include "viewers/hex/hexpanel.h"
 #include "viewers/image/imagepanel.h"
+#include "viewers/media/mediapanel.h"
 #include "viewers/richtext/rtfpanel.h"
 #include "viewers/text/textpanel.h"
 #include "viewers/web/webpanel.h"
@@ -114,8 +116,12 @@ void TForm1::createControls() {
     pcontent->addWidget(PanelPe);
     PanelZip = new ArchivePanel(this, pcontent);
     pcontent->addWidget(PanelZip);
-    PanelBs = new WebPanel(this, pcontent);
-    pcontent->addWidget(PanelBs);
+    Panelbs = new WebPanel(this, pcontent);
+    pcontent->addWidget(Panelbs);
+    PanelWMP = new MediaPanel(this, pcontent);
+    pcontent->addWidget(PanelWMP);
+    PanelFax = new FaxPanel(this, pcontent);
+    pcontent->addWidget(PanelFax);
     HexDump = new HexDumpCommand(this, this);
 
     Splitter1->setSizes({225, 1000});
@@ -222,6 +228,9 @@ void TForm1::connectEvents() {
     connect(up, &QToolButton::clicked, this, &TForm1::upClick);
     // After an extraction the tree shows the folder written to.
     connect(PanelZip, &ArchivePanel::extractionFinished, tree, &ShellTree::selectPath);
+    connect(PanelWMP, &MediaPanel::wmpEndOfStream, this, &TForm1::wmpEndOfStream);
+    connect(PanelWMP, &MediaPanel::wmpPlayStateChange, this, &TForm1::wmpPlayStateChange);
+    connect(PanelWMP, &MediaPanel::wmpOpenFailed, this, &TForm1::wmpOpenFailed);
     connect(PanelHex, &HexPanel::hexDumpRequested, HexDump,
             &HexDumpCommand::SaveafileasHEXmode1Click);
     connect(PTShellCombo1, &ShellCombo::folderChosen, this,

@@ -37,6 +37,8 @@ class TfrmSearchFiles;
 class HexDumpCommand;
 class ArchivePanel;
 class ExeReportPanel;
+class FaxPanel;
+class MediaPanel;
 class WebPanel;
 class HexPanel;
 class ImagePanel;
@@ -56,7 +58,7 @@ class TfrmAbout;
 // (form1history.cpp), layouts and view modes (form1layout.cpp), the View menu with its bars,
 // slide show and full screen (form1viewmenu.cpp), the address bar (form1address.cpp), the lists'
 // file operations and sorting (form1filelists.cpp), the file list's context menus
-// (form1contextmenu.cpp).
+// (form1contextmenu.cpp), the players and their stop controls (form1players.cpp).
 class TForm1 : public QMainWindow, public ViewerHost, public SearchHost {
     Q_OBJECT
 public:
@@ -93,6 +95,15 @@ public:
     void ShowWebPage();
     void ShowMedia();
     void ShowFax();
+
+    // The players: which one was started last (the media panel, or the playlists' music), and
+    // the stop command that stops it.
+    enum class Player { None, MediaPanel, MusicPlayer };
+    Player activePlayer() const { return ActivePlayer; }
+    void stopClick();
+    void wmpEndOfStream();
+    void wmpPlayStateChange(int oldState, int newState);
+    void wmpOpenFailed();
 
     // Window arrangement.
     void SetLayout(int n);
@@ -231,11 +242,11 @@ private:
     void invokeViewer(const lumetra::ViewerCall& call);
     // A picture still decoding or an archive still listing is not shown any more.
     void dropPendingViews();
-    void showViewerPending();
     // Switching the preview off and on around moves and deletes, PreviewEnabled unchanged.
     void previewOff();
     void previewOn();
     void showBlankPanel();
+    void setStopControlsEnabled(bool enabled);
 
     // Copy To and Move To: one message per failure; the count of files done.
     int transferFiles(const QStringList& paths, const QString& target, bool move);
@@ -282,6 +293,7 @@ private:
     bool PreviewEnabled = true;
     lumetra::PreviewMode CurrentMode = lumetra::PreviewMode::Normal;
     lumetra::ViewerKind ShownKind = lumetra::ViewerKind::None;
+    Player ActivePlayer = Player::None;
     QString BaseCaption;
 
     // Settings read at start-up.
@@ -351,8 +363,10 @@ public:
     HexPanel* PanelHex = nullptr;
     ImagePanel* PanelImg = nullptr;
     ExeReportPanel* PanelPe = nullptr;
-    WebPanel* PanelBs = nullptr;
     ArchivePanel* PanelZip = nullptr;
+    WebPanel* Panelbs = nullptr;
+    MediaPanel* PanelWMP = nullptr;
+    FaxPanel* PanelFax = nullptr;
     HexDumpCommand* HexDump = nullptr;
     StatusPanels* StatusBar1 = nullptr;
 
@@ -366,6 +380,9 @@ public:
     QAction* EnablePreview1 = nullptr;
     QAction* SaveafileasHEXmode1 = nullptr;
     QActionGroup* ModeGroup = nullptr;
+    QMenu* Media1 = nullptr;
+    QAction* Stopplay1 = nullptr;
+    QAction* stop = nullptr; // the main toolbar's "Stop play"
 
     QAction* viewSB = nullptr;
     QAction* ToolBar5 = nullptr;

@@ -70,8 +70,13 @@ void TForm1::createMenus() {
     createViewMenu(bar);
 
     // Menus whose commands have not been built yet stay on the bar, greyed.
-    for (const char* title : {"&Options", "&Music"})
-        bar->addMenu(title)->menuAction()->setEnabled(false);
+    bar->addMenu("&Options")->menuAction()->setEnabled(false);
+    Media1 = bar->addMenu("&Music");
+    Media1->setObjectName("Media1");
+    Stopplay1 = command(Media1, "Stop play");
+    Stopplay1->setObjectName("Stopplay1");
+    Stopplay1->setEnabled(false);
+    connect(Stopplay1, &QAction::triggered, this, &TForm1::stopClick);
 
     QMenu* tools = bar->addMenu("&Tools");
     Searchfiles1 = command(tools, "Search for files...");
@@ -98,6 +103,12 @@ void TForm1::createMenus() {
     ToolBar1->addAction(Nextfile1);
     ToolBar1->addSeparator();
     ToolBar1->addActions(ModeGroup->actions());
+    ToolBar1->addSeparator();
+    stop = ToolBar1->addAction(style()->standardIcon(QStyle::SP_MediaStop), "Stop");
+    stop->setObjectName("stop");
+    stop->setToolTip("Stop play");
+    stop->setEnabled(false);
+    connect(stop, &QAction::triggered, this, &TForm1::stopClick);
     ToolBar1->addSeparator();
     ToolBar1->addAction(EnablePreview1);
 }

@@ -5,6 +5,8 @@
 #include "core/fileops/deletefile.h"
 #include "core/fileops/newtextdocument.h"
 #include "loaders/localpath.h"
+#include "viewers/fax/faxpanel.h"
+#include "viewers/media/mediapanel.h"
 #include "widgets/commonfunc.h"
 #include "widgets/filerowlist.h"
 #include "widgets/filerowsort.h"
@@ -83,6 +85,11 @@ void TForm1::createListToolButtons(QToolBar* fileListBar, QToolBar* foundBar, QT
 // file about to be moved or deleted is let go of first.
 void TForm1::previewOff() {
     dropPendingViews();
+    // The player and the fax view let go of the file, so that it can be moved or deleted.
+    if (ShownKind == lumetra::ViewerKind::Media)
+        PanelWMP->closeFile();
+    else if (ShownKind == lumetra::ViewerKind::Fax)
+        PanelFax->Empty();
     showBlankPanel();
 }
 

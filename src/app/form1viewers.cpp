@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "viewers/archive/archivepanel.h"
 #include "viewers/exe/exereportpanel.h"
+#include "viewers/fax/faxpanel.h"
 #include "viewers/hex/hexpanel.h"
 #include "viewers/image/imagepanel.h"
 #include "viewers/richtext/rtfpanel.h"
@@ -11,9 +12,8 @@
 
 // The entries through which the dispatcher reaches the content panels. Each brings its panel
 // to the front, loads the current file and records the kind of view; a panel that cannot
-// load the file leaves its "ErrorCode=" message on the blank panel. A kind of file whose
-// panel has not been built yet is reported on the blank panel, with its details in the
-// status bar, so the user sees the selection was taken.
+// load the file leaves its "ErrorCode=" message on the blank panel. The media view is with
+// the players (form1players.cpp).
 
 void TForm1::ShowText() {
     bringToFront(PanelRichedit);
@@ -55,18 +55,18 @@ void TForm1::ShowArchive() {
     PanelZip->ShowArchive();
 }
 void TForm1::ShowWebPage() {
-    bringToFront(PanelBs);
-    PanelBs->showFile(m_currentFile);
+    bringToFront(Panelbs);
+    Panelbs->showFile(m_currentFile);
     ShowFileInfo(m_currentFile);
     ShownKind = lumetra::ViewerKind::WebPage;
 }
-void TForm1::ShowMedia() {
-    showViewerPending();
-}
-void TForm1::ShowFax() {
-    showViewerPending();
-}
 
-void TForm1::showViewerPending() {
-    ShowBlankNotice("This version of Lumetra has no viewer for this kind of file yet.");
+void TForm1::ShowFax() {
+    if (PanelFax->showFile(m_currentFile)) {
+        bringToFront(PanelFax);
+        ShowFileInfo(m_currentFile);
+    } else {
+        ReportViewerError(12);
+    }
+    ShownKind = lumetra::ViewerKind::Fax;
 }

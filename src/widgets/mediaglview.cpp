@@ -1,5 +1,7 @@
 #include "widgets/mediaglview.h"
 
+#include "widgets/mpvlibrary.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <mpv/render_gl.h>
@@ -39,11 +41,11 @@ void MediaGlView::createRenderer() {
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+    if (MpvLibrary::get()->render_context_create(&m_render, m_mpv, params) < 0) {
         m_render = nullptr;
         return;
     }
-    mpv_render_context_set_update_callback(m_render, &MediaGlView::onUpdate, this);
+    MpvLibrary::get()->render_context_set_update_callback(m_render, &MediaGlView::onUpdate, this);
     // The renderer's textures are the context's: they go before it, e.g. when the widget moves
     // to another window.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MediaGlView::freeRenderer,
@@ -56,7 +58,8 @@ void MediaGlView::paintGL() {
         QOpenGLContext::currentContext()->functions()->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    const bool frame = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
+    const bool frame =
+        (MpvLibrary::get()->render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
     const qreal ratio = devicePixelRatioF();
     mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()),
                        static_cast<int>(width() * ratio), static_cast<int>(height() * ratio), 0};
@@ -66,7 +69,7 @@ void MediaGlView::paintGL() {
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(m_render, params);
+    MpvLibrary::get()->render_context_render(m_render, params);
     if (frame)
         emit frameDrawn();
 }
@@ -82,7 +85,7 @@ void MediaGlView::freeRenderer() {
         return;
     makeCurrent();
     // Once freed, mpv calls onUpdate no more.
-    mpv_render_context_free(m_render);
+    MpvLibrary::get()->render_context_free(m_render);
     m_render = nullptr;
     doneCurrent();
 }

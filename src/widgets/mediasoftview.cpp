@@ -1,7 +1,8 @@
 #include "widgets/mediasoftview.h"
 
+#include "widgets/mpvlibrary.h"
+
 #include <QPainter>
-#include <mpv/render.h>
 
 MediaSoftView::MediaSoftView(mpv_handle* mpv, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -12,16 +13,16 @@ MediaSoftView::MediaSoftView(mpv_handle* mpv, QWidget* parent) : QWidget(parent)
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&m_render, mpv, params) < 0) {
+    if (MpvLibrary::get()->render_context_create(&m_render, mpv, params) < 0) {
         m_render = nullptr;
         return;
     }
-    mpv_render_context_set_update_callback(m_render, &MediaSoftView::onUpdate, this);
+    MpvLibrary::get()->render_context_set_update_callback(m_render, &MediaSoftView::onUpdate, this);
 }
 
 MediaSoftView::~MediaSoftView() {
     if (m_render != nullptr)
-        mpv_render_context_free(m_render);
+        MpvLibrary::get()->render_context_free(m_render);
 }
 
 void MediaSoftView::paintEvent(QPaintEvent*) {
@@ -30,7 +31,8 @@ void MediaSoftView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const bool frame = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
+    const bool frame =
+        (MpvLibrary::get()->render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
     const QSize size = (QSizeF(this->size()) * devicePixelRatioF()).toSize();
     if (m_image.size() != size)
         m_image = QImage(size, QImage::Format_RGB32);
@@ -45,7 +47,7 @@ void MediaSoftView::paintEvent(QPaintEvent*) {
         {MPV_RENDER_PARAM_SW_POINTER, m_image.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (size.isEmpty() || mpv_render_context_render(m_render, params) < 0)
+    if (size.isEmpty() || MpvLibrary::get()->render_context_render(m_render, params) < 0)
         m_image.fill(Qt::black);
     painter.drawImage(rect(), m_image);
     if (frame)

@@ -1,8 +1,9 @@
 #include "widgets/mpvsession.h"
 
+#include "widgets/mpvlibrary.h"
+
 #include <QFile>
 #include <clocale>
-#include <mpv/client.h>
 #include <vector>
 
 namespace {
@@ -40,9 +41,16 @@ QVariant fromNode(const mpv_node& node) {
 MpvSession::MpvSession(const QString& audioOutputs, QObject* parent) : QObject(parent) {
     // mpv refuses to start unless numbers are formatted the C way; QApplication set the user's.
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
-    if (m_mpv == nullptr)
+    const MpvLibrary* mpv = MpvLibrary::get();
+    if (mpv == nullptr) {
+        m_failure = QStringLiteral("Cannot load libmpv: %1").arg(MpvLibrary::loadError());
         return;
+    }
+    m_mpv = mpv->create();
+    if (m_mpv == nullptr) {
+        m_failure = QStringLiteral("Cannot start mpv");
+        return;
+    }
     const QByteArray ao = audioOutputs.toUtf8();
     const std::pair<const char*, const char*> options[] = {
         {"vo", "libmpv"},
@@ -72,22 +80,23 @@ MpvSession::MpvSession(const QString& audioOutputs, QObject* parent) : QObject(p
         {"cover-art-auto", "no"},
     };
     for (const auto& [name, value] : options)
-        mpv_set_option_string(m_mpv, name, value);
-    if (mpv_initialize(m_mpv) < 0) {
-        mpv_terminate_destroy(m_mpv);
+        mpv->set_option_string(m_mpv, name, value);
+    if (mpv->initialize(m_mpv) < 0) {
+        mpv->terminate_destroy(m_mpv);
         m_mpv = nullptr;
+        m_failure = QStringLiteral("Cannot start mpv");
         return;
     }
-    mpv_request_log_messages(m_mpv, "error");
-    mpv_set_wakeup_callback(m_mpv, &MpvSession::wakeUp, this);
+    mpv->request_log_messages(m_mpv, "error");
+    mpv->set_wakeup_callback(m_mpv, &MpvSession::wakeUp, this);
 }
 
 MpvSession::~MpvSession() {
     if (m_mpv == nullptr)
         return;
     // Once this returns no wake-up is under way, so none reaches a destroyed object.
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    MpvLibrary::get()->set_wakeup_callback(m_mpv, nullptr, nullptr);
+    MpvLibrary::get()->terminate_destroy(m_mpv);
 }
 
 // Called on one of mpv's threads.
@@ -100,7 +109,7 @@ void MpvSession::wakeUp(void* self) {
 void MpvSession::readEvents() {
     m_wakePending = false;
     while (m_mpv != nullptr) {
-        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        const mpv_event* event = MpvLibrary::get()->wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -123,7 +132,7 @@ void MpvSession::handleEvent(const mpv_event& event) {
         if (m_stage == Stage::Requested && event.reply_userdata == m_loadId) {
             if (event.error < 0) {
                 m_stage = Stage::Idle;
-                emit fileFailed(QString::fromUtf8(mpv_error_string(event.error)));
+                emit fileFailed(QString::fromUtf8(MpvLibrary::get()->error_string(event.error)));
             } else {
                 m_stage = Stage::Accepted;
             }
@@ -152,7 +161,7 @@ void MpvSession::handleEvent(const mpv_event& event) {
         m_stage = Stage::Idle;
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            QString reason = QString::fromUtf8(mpv_error_string(end->error));
+            QString reason = QString::fromUtf8(MpvLibrary::get()->error_string(end->error));
             if (!m_lastError.isEmpty())
                 reason += ": " + m_lastError;
             emit fileFailed(reason);
@@ -174,14 +183,14 @@ void MpvSession::handleEvent(const mpv_event& event) {
 
 void MpvSession::load(const QString& path) {
     if (m_mpv == nullptr) {
-        emit fileFailed(QStringLiteral("the media player could not be started"));
+        emit fileFailed(m_failure);
         return;
     }
     // Paths go to mpv as the file system's bytes, not necessarily UTF-8.
     const QByteArray file = QFile::encodeName(path);
     const char* arguments[] = {"loadfile", file.constData(), "replace", nullptr};
     m_stage = Stage::Requested;
-    mpv_command_async(m_mpv, ++m_loadId, arguments);
+    MpvLibrary::get()->command_async(m_mpv, ++m_loadId, arguments);
 }
 
 void MpvSession::unload() {
@@ -195,24 +204,24 @@ void MpvSession::set(const char* name, const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool: {
         int flag = value.toBool() ? 1 : 0;
-        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+        MpvLibrary::get()->set_property_async(m_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
         break;
     }
     case QMetaType::Int:
     case QMetaType::LongLong: {
         int64_t number = value.toLongLong();
-        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_INT64, &number);
+        MpvLibrary::get()->set_property_async(m_mpv, 0, name, MPV_FORMAT_INT64, &number);
         break;
     }
     case QMetaType::Double: {
         double number = value.toDouble();
-        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_DOUBLE, &number);
+        MpvLibrary::get()->set_property_async(m_mpv, 0, name, MPV_FORMAT_DOUBLE, &number);
         break;
     }
     default: {
         const QByteArray text = value.toString().toUtf8();
         const char* data = text.constData();
-        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &data);
+        MpvLibrary::get()->set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &data);
         break;
     }
     }
@@ -228,11 +237,11 @@ void MpvSession::command(const QStringList& arguments) {
     for (const QByteArray& argument : bytes)
         pointers.push_back(argument.constData());
     pointers.push_back(nullptr);
-    mpv_command_async(m_mpv, 0, pointers.data());
+    MpvLibrary::get()->command_async(m_mpv, 0, pointers.data());
 }
 
 void MpvSession::observe(const char* name) {
     if (m_mpv == nullptr)
         return;
-    mpv_observe_property(m_mpv, ++m_observeId, name, MPV_FORMAT_NODE);
+    MpvLibrary::get()->observe_property(m_mpv, ++m_observeId, name, MPV_FORMAT_NODE);
 }

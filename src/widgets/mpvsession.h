@@ -22,8 +22,10 @@ public:
     explicit MpvSession(const QString& audioOutputs, QObject* parent = nullptr);
     ~MpvSession() override;
 
-    // False when mpv could not be created; every call is then a no-op.
+    // False when mpv could not be created, for the reason failure() gives; every call is then a
+    // no-op.
     bool isValid() const { return m_mpv != nullptr; }
+    QString failure() const { return m_failure; }
     mpv_handle* handle() const { return m_mpv; }
 
     // Replaces whatever plays by path, which starts playing (unless "pause" is set).
@@ -55,6 +57,7 @@ private:
     void handleEvent(const mpv_event& event);
 
     mpv_handle* m_mpv = nullptr;
+    QString m_failure; // why m_mpv could not be made
     std::atomic<bool> m_wakePending{false};
     Stage m_stage = Stage::Idle;
     quint64 m_loadId = 0;    // reply id of the latest load command

@@ -16,10 +16,12 @@ TEST_F(MediaPanelTest, PlaysTheFileAndPassesTheSignalsOn) {
     panel.resize(320, 280);
     panel.show();
     EXPECT_EQ(panel.objectName(), "PanelWMP");
-    EXPECT_EQ(panel.wmp->parentWidget(), &panel);
+    // No player, and so no mpv, until something is played.
+    EXPECT_EQ(panel.wmp, nullptr);
     QSignalSpy states(&panel, &MediaPanel::wmpPlayStateChange);
     QSignalSpy end(&panel, &MediaPanel::wmpEndOfStream);
     ASSERT_TRUE(panel.showFile(file("clip.mp4")));
+    EXPECT_EQ(panel.wmp->parentWidget(), &panel);
     ASSERT_TRUE(end.wait(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return states.count() == 2; }, 10000));
     EXPECT_EQ(states.at(0), QVariantList({0, 2}));
@@ -38,7 +40,7 @@ TEST_F(MediaPanelTest, AFolderIsRefusedAtOnce) {
     QDir(folder()).mkdir("album.mp3");
     QSignalSpy failed(&panel, &MediaPanel::wmpOpenFailed);
     EXPECT_FALSE(panel.showFile(file("album.mp3")));
-    EXPECT_EQ(panel.wmp->playState(), 0);
+    EXPECT_EQ(panel.wmp, nullptr);
     EXPECT_EQ(failed.count(), 0);
 }
 

@@ -15,14 +15,14 @@ using WebPageWindowTest = MainWindowFixture;
 TEST_F(WebPageWindowTest, AnHtmlFileShowsInTheWebPagePanel) {
     const QString page = makeFile("hello page.html", QByteArray("<title>Hello</title>hello"));
     TForm1& form = start();
-    EXPECT_EQ(form.PanelBs->bs->existingView(), nullptr);
-    QSignalSpy loaded(form.PanelBs, &WebPanel::pageLoaded);
+    EXPECT_EQ(form.Panelbs->bs->existingView(), nullptr);
+    QSignalSpy loaded(form.Panelbs, &WebPanel::pageLoaded);
     form.OpenPath(page);
-    EXPECT_EQ(form.pcontent->currentWidget(), form.PanelBs);
+    EXPECT_EQ(form.pcontent->currentWidget(), form.Panelbs);
     EXPECT_EQ(form.shownKind(), lumetra::ViewerKind::WebPage);
     EXPECT_EQ(form.windowTitle(), "Lumetra 3.5 - " + page);
     ASSERT_TRUE(loaded.wait(30000));
-    EXPECT_EQ(form.PanelBs->bs->existingView()->title(), "Hello");
+    EXPECT_EQ(form.Panelbs->bs->existingView()->title(), "Hello");
 }
 
 } // namespace

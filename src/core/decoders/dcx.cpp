@@ -77,15 +77,9 @@ public:
             Result<RasterImage> decoded = decodePcx(*bytes);
             if (!decoded)
                 return decoded.error();
-            RasterImage& image = decoded.value();
-            FaxPage page;
-            page.pixels = FaxPage::Pixels::Rgba32;
-            page.width = image.width;
-            page.height = image.height;
-            page.stride = image.stride;
-            page.bytes = std::move(image.bytes);
-            page.xdpi = dpiOf(image.xppm);
-            page.ydpi = dpiOf(image.yppm);
+            FaxPage page = faxPageFromRgba(std::move(decoded.value()));
+            page.xdpi = dpiOf(decoded.value().xppm);
+            page.ydpi = dpiOf(decoded.value().yppm);
             return page;
         } catch (const std::bad_alloc&) {
             return Error{ENOMEM, "Not enough memory for the page."};

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/decoders/rasterimage.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace lumetra {
@@ -26,5 +29,16 @@ struct FaxPage {
     double xdpi = 0;
     double ydpi = 0;
 };
+
+// A page from a decoder's Rgba32 picture, without a resolution.
+inline FaxPage faxPageFromRgba(RasterImage&& image) {
+    FaxPage page;
+    page.pixels = FaxPage::Pixels::Rgba32;
+    page.width = image.width;
+    page.height = image.height;
+    page.stride = image.stride;
+    page.bytes = std::move(image.bytes);
+    return page;
+}
 
 } // namespace lumetra

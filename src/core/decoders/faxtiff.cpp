@@ -89,14 +89,7 @@ Result<FaxPage> readOther(TIFF* tif, const TiffLayout& layout, const TiffMessage
                                      : readTiffRgba(tif, messages);
     if (!raster)
         return raster.error();
-    RasterImage& image = raster.value();
-    FaxPage page;
-    page.pixels = FaxPage::Pixels::Rgba32;
-    page.width = image.width;
-    page.height = image.height;
-    page.stride = image.stride;
-    page.bytes = std::move(image.bytes);
-    return page;
+    return faxPageFromRgba(std::move(raster.value()));
 }
 
 class TiffFax : public FaxDocument::Source {

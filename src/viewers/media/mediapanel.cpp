@@ -6,29 +6,37 @@
 
 MediaPanel::MediaPanel(ViewerHost* host, QWidget* parent) : QWidget(parent), m_host(host) {
     setObjectName("PanelWMP");
-    wmp = new MediaPlayer(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(wmp);
-    connect(wmp, &MediaPlayer::EndOfStream, this, &MediaPanel::wmpEndOfStream);
-    connect(wmp, &MediaPlayer::PlayStateChange, this, &MediaPanel::wmpPlayStateChange);
-    connect(wmp, &MediaPlayer::openFailed, this, &MediaPanel::wmpOpenFailed);
+}
+
+MediaPlayer* MediaPanel::player() {
+    if (wmp == nullptr) {
+        wmp = new MediaPlayer(this);
+        layout()->addWidget(wmp);
+        connect(wmp, &MediaPlayer::EndOfStream, this, &MediaPanel::wmpEndOfStream);
+        connect(wmp, &MediaPlayer::PlayStateChange, this, &MediaPanel::wmpPlayStateChange);
+        connect(wmp, &MediaPlayer::openFailed, this, &MediaPanel::wmpOpenFailed);
+    }
+    return wmp;
 }
 
 bool MediaPanel::showFile(const QString& path) {
     if (!MediaPlayer::refusal(path).isEmpty()) {
-        wmp->Close();
+        closeFile();
         return false;
     }
-    wmp->setFileName(path);
+    player()->setFileName(path);
     wmp->Open();
     return true;
 }
 
 void MediaPanel::stopPlaying() {
-    wmp->Stop();
+    if (wmp != nullptr)
+        wmp->Stop();
 }
 
 void MediaPanel::closeFile() {
-    wmp->Close();
+    if (wmp != nullptr)
+        wmp->Close();
 }

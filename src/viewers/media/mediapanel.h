@@ -21,6 +21,7 @@ public:
     // Unloads the file, releasing it and the decoders, e.g. when another panel takes over.
     void closeFile();
 
+    // Made when the first file is played: the player's OpenGL view and mpv cost nothing before.
     MediaPlayer* wmp = nullptr;
 
 signals:
@@ -29,5 +30,7 @@ signals:
     void wmpOpenFailed(const QString& reason);
 
 private:
+    MediaPlayer* player();
+
     ViewerHost* m_host;
 };
