@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QVariant>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -80,7 +81,13 @@ protected:
         QSignalSpy loaded(s_panel, &WebPanel::pageLoaded);
         if (!s_panel->showFile(path))
             return false;
-        return loaded.wait(30000) && loaded.last().at(0).toBool();
+        // A navigation the page starts and is refused finishes too, unsuccessfully.
+        return QTest::qWaitFor(
+            [&] {
+                return std::any_of(loaded.begin(), loaded.end(),
+                                   [](const QList<QVariant>& load) { return load.at(0).toBool(); });
+            },
+            30000);
     }
     static bool trigger(QAction* action) {
         QSignalSpy loaded(s_panel, &WebPanel::pageLoaded);
