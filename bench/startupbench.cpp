@@ -33,8 +33,6 @@ private:
 };
 
 int child(int argc, char* argv[]) {
-    // As main() does, for the web page view's engine.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const auto directory =
         lumetra::resolveProgramDirectory(QApplication::applicationDirPath().toStdString());

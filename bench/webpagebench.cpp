@@ -70,7 +70,6 @@ QString makePage(const QString& folder, int number) {
 }
 
 int child(int argc, char* argv[]) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QTemporaryDir pages;
     std::vector<QString> paths;

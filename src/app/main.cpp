@@ -9,9 +9,6 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
-    // Qt WebEngine, loaded from a plugin when the first web page is shown, needs the OpenGL
-    // contexts shared from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumetra");
     // Outside a desktop session Qt knows no icon theme; the toolbars then fall back to

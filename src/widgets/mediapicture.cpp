@@ -2,6 +2,7 @@
 
 #include "widgets/mediaglview.h"
 #include "widgets/mediasoftview.h"
+#include "widgets/sharedopengl.h"
 #include "widgets/mediatagview.h"
 
 #include <QGuiApplication>
@@ -15,6 +16,7 @@ MediaPicture::MediaPicture(mpv_handle* mpv, QWidget* parent) : QWidget(parent) {
     setPalette(colours);
     setMinimumSize(32, 32);
     if (openGlAvailable()) {
+        ensureSharedOpenGl();
         m_glView = new MediaGlView(mpv, this);
         connect(m_glView, &MediaGlView::frameDrawn, this, &MediaPicture::onFrameDrawn);
         connect(m_glView, &MediaGlView::openGlReady, this, &MediaPicture::rendererReady);

@@ -1,5 +1,7 @@
 #include "widgets/webviewholder.h"
 
+#include "widgets/sharedopengl.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -35,6 +37,7 @@ const LoadedPlugin& loadPlugin(const QString& path) {
     // Chromium refuses to start its sandbox as root (containers, CI); a normal user keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    ensureSharedOpenGl();
     LoadedPlugin plugin;
     auto* loader = new QPluginLoader(path, QCoreApplication::instance());
     if (QObject* instance = loader->instance())
