@@ -161,8 +161,10 @@ TEST_F(MediaPlayerTest, AnAudioFileShowsItsCoverOrElseItsTags) {
     auto player = shownPlayer();
     open(*player, file("tags.mp3"));
     ASSERT_TRUE(waitForState(*player, MediaPlayer::Playing));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !player->tagText().isEmpty(); }, 10000));
-    EXPECT_EQ(player->tagText(), "Tiny Tune\nTest Artist\nTest Album");
+    // The file's name shows until mpv has read the tags.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return player->tagText() == "Tiny Tune\nTest Artist\nTest Album"; }, 10000))
+        << player->tagText().toStdString();
     EXPECT_TRUE(player->videoSize().isEmpty());
 
     QSignalSpy frame(player.get(), &MediaPlayer::firstFrameShown);
