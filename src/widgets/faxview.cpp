@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -282,7 +283,7 @@ bool FaxView::Print(int page, int copies, const QString& path, const QString& pr
         return false;
     printer.setCopyCount(std::max(1, copies));
     const QString file = path.isEmpty() ? m_path : path;
-    printer.setDocName(file);
+    printer.setDocName(QFileInfo(file).fileName());
     if (m_document && file == m_path)
         return Print(page, printer);
     lumetra::Result<lumetra::FaxDocument> opened = lumetra::FaxDocument::open(localPath(file));

@@ -119,7 +119,7 @@ void ExeReportPanel::ToolButton58Click() {
 
 void ExeReportPanel::ToolButton98Click() {
     QPrinter printer;
-    printer.setDocName(m_host->currentFile());
+    printer.setDocName(QFileInfo(m_host->currentFile()).fileName());
     if (!UserDialogs::choosePrinter(m_host->dialogParent(), printer))
         return;
     m_loader->finish();

@@ -6,6 +6,7 @@
 #include "widgets/userdialogs.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QVBoxLayout>
 
@@ -41,7 +42,7 @@ void FaxPanel::ToolButton108Click() {
         return;
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setDocName(DccFaxViewCtrl1->fileName());
+    m_printer->setDocName(QFileInfo(DccFaxViewCtrl1->fileName()).fileName());
     if (!UserDialogs::choosePrinter(m_host->dialogParent(), *m_printer))
         return;
     if (!printCurrentPage(*m_printer))

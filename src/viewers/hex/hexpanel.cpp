@@ -6,6 +6,7 @@
 #include "widgets/hexeditor.h"
 #include "widgets/userdialogs.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
 #include <QVBoxLayout>
@@ -69,7 +70,7 @@ void HexPanel::SaveAs4Click() {
 
 void HexPanel::PrintClick() {
     QPrinter printer;
-    printer.setDocName(m_host->currentFile());
+    printer.setDocName(QFileInfo(m_host->currentFile()).fileName());
     if (UserDialogs::choosePrinter(m_host->dialogParent(), printer))
         hexedit->print(&printer);
 }

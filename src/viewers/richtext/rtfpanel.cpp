@@ -10,6 +10,7 @@
 #include "widgets/userdialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrinter>
 #include <QTextEdit>
@@ -115,7 +116,7 @@ bool RtfPanel::writeTo(const QString& path) {
 
 void RtfPanel::print4Click() {
     QPrinter printer;
-    printer.setDocName(m_shownPath);
+    printer.setDocName(QFileInfo(m_shownPath).fileName());
     if (UserDialogs::choosePrinter(m_host->dialogParent(), printer))
         RichEditRtf->print(&printer);
 }

@@ -10,6 +10,7 @@
 #include "widgets/finddialog.h"
 #include "widgets/userdialogs.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -258,7 +259,7 @@ QString TextPanel::editedText() const {
 void TextPanel::Print3Click() {
     m_loader->finish();
     QPrinter printer;
-    printer.setDocName(m_shownPath);
+    printer.setDocName(QFileInfo(m_shownPath).fileName());
     if (UserDialogs::choosePrinter(m_host->dialogParent(), printer))
         richedit->print(&printer);
 }
