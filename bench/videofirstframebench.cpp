@@ -1,14 +1,14 @@
 // The first frame of a video in the media panel against mpv's own:
 //   xvfb-run -a videofirstframe_bench [RUNS]
 // A 10 s 1080p H.264 MP4 with AAC sound is made with ffmpeg in the temp folder. The time from
-// showFile to firstFrameShown is taken RUNS times (default 5), each in a fresh panel already
-// on screen; `mpv --vo=null --ao=null --frames=1 FILE` runs as many times as a child process.
-// The medians count. Also printed: the longest stall of the window's thread while opening.
+// showFile to firstFrameShown is taken RUNS times (default 5) in one panel on screen, the first
+// time with libmpv loaded and the player made; `mpv --vo=null --ao=null --frames=1 FILE` runs
+// as many times as a child process. The medians count; the first time is printed too, and the
+// longest stall of the window's thread while opening.
 #include "childtime.h"
 #include "heartbeat.h"
 #include "quiethost.h"
 #include "viewers/media/mediapanel.h"
-#include "widgets/mediapicture.h"
 #include "widgets/mediaplayer.h"
 
 #include <QApplication>
@@ -54,36 +54,33 @@ int main(int argc, char* argv[]) {
     }
     MediaPlayer::setAudioOutputs("null");
 
+    // One panel, as in the program: the first video also loads libmpv and sets up the player
+    // and its OpenGL; the later ones reuse them.
     std::vector<double> ours;
     qint64 longestStall = 0;
     bool openGl = false;
+    QuietHost host;
+    MediaPanel panel(&host, nullptr);
+    panel.resize(1280, 800);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel)) {
+        std::fprintf(stderr, "videofirstframe_bench: the window is not shown\n");
+        return 1;
+    }
     for (int i = 0; i < runs; ++i) {
-        QuietHost host;
-        MediaPanel panel(&host, nullptr);
-        panel.resize(1280, 800);
-        panel.show();
-        if (!QTest::qWaitForWindowExposed(&panel)) {
-            std::fprintf(stderr, "videofirstframe_bench: the window is not shown\n");
-            return 1;
-        }
-        // The OpenGL renderer is made on the first paint, before any file is given.
-        if (!QTest::qWaitFor([&] { return !panel.wmp->picture()->waitsForRenderer(); })) {
-            std::fprintf(stderr, "videofirstframe_bench: OpenGL was not set up\n");
-            return 1;
-        }
-        openGl = panel.wmp->usesOpenGl();
-        QSignalSpy frame(panel.wmp, &MediaPlayer::firstFrameShown);
         Heartbeat heartbeat;
         heartbeat.start();
         QElapsedTimer clock;
         clock.start();
         panel.showFile(video);
+        QSignalSpy frame(panel.wmp, &MediaPlayer::firstFrameShown);
         if (!frame.wait(30000)) {
             std::fprintf(stderr, "videofirstframe_bench: no frame was shown\n");
             return 1;
         }
         ours.push_back(double(clock.nsecsElapsed()) / 1e9);
         longestStall = std::max(longestStall, heartbeat.longest());
+        openGl = panel.wmp->usesOpenGl();
         panel.closeFile();
     }
 
@@ -108,6 +105,7 @@ int main(int argc, char* argv[]) {
         std::printf("lumetra_ms=%.1f mpv_ms=%.1f lumetra/mpv=%.2f\n", oursMs, theirsMs,
                     oursMs / theirsMs);
     }
+    std::printf("lumetra_first_video_ms=%.1f (libmpv loaded, player made)\n", ours.front() * 1e3);
     std::printf("longest_stall_ms=%lld\n", static_cast<long long>(longestStall));
     return 0;
 }
