@@ -90,19 +90,19 @@ int child(int argc, char* argv[]) {
     for (const QString& path : paths) {
         QEventLoop loop;
         bool loaded = false;
-        int paintsAtLoad = 0;
+        // The new page may paint before its load is reported finished: any paint since it was
+        // selected counts.
+        const int paintsBefore = watch ? watch->paints() : 0;
         QElapsedTimer timer;
-        auto connection = QObject::connect(form.Panelbs, &WebPanel::pageLoaded, [&] {
-            loaded = true;
-            paintsAtLoad = watch ? watch->paints() : 0;
-        });
+        auto connection =
+            QObject::connect(form.Panelbs, &WebPanel::pageLoaded, [&] { loaded = true; });
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (!watch && form.Panelbs->bs->existingView() != nullptr) {
                 watch = std::make_unique<PaintWatch>(form.Panelbs->bs->existingView()->widget());
                 app.installEventFilter(watch.get());
             }
-            if (loaded && watch && watch->paints() > paintsAtLoad)
+            if (loaded && watch && watch->paints() > paintsBefore)
                 loop.quit();
             if (timer.elapsed() > 20000)
                 loop.exit(1);
