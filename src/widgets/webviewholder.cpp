@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPluginLoader>
 #include <QVBoxLayout>
 #include <unistd.h>
@@ -38,6 +39,8 @@ const LoadedPlugin& loadPlugin(const QString& path) {
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ensureSharedOpenGl();
+    // The engine describes its OpenGL set-up on standard error each start: noise to a user.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     LoadedPlugin plugin;
     auto* loader = new QPluginLoader(path, QCoreApplication::instance());
     if (QObject* instance = loader->instance())
