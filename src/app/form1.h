@@ -39,6 +39,7 @@ class ArchivePanel;
 class ExeReportPanel;
 class FaxPanel;
 class MediaPanel;
+class MusicPlayer;
 class WebPanel;
 class HexPanel;
 class ImagePanel;
@@ -104,6 +105,14 @@ public:
     void wmpEndOfStream();
     void wmpPlayStateChange(int oldState, int newState);
     void wmpOpenFailed();
+
+    // The playlists' music, played in the background while the user browses.
+    void LoadPlaylistMenus();
+    void PlaylistMenuClick(int k);
+    void PlayTrack(const QString& path);
+    void Timer1Timer();
+    const QStringList& playQueue() const { return PlayQueue; }
+    int playIndex() const { return PlayIndex; }
 
     // Window arrangement.
     void SetLayout(int n);
@@ -247,6 +256,9 @@ private:
     void previewOn();
     void showBlankPanel();
     void setStopControlsEnabled(bool enabled);
+    void createMusicPlayer();
+    void fillPlaylistMenu(QMenu* menu, const QStringList& names);
+    void nextTrack();
 
     // Copy To and Move To: one message per failure; the count of files done.
     int transferFiles(const QStringList& paths, const QString& target, bool move);
@@ -294,6 +306,11 @@ private:
     lumetra::PreviewMode CurrentMode = lumetra::PreviewMode::Normal;
     lumetra::ViewerKind ShownKind = lumetra::ViewerKind::None;
     Player ActivePlayer = Player::None;
+    // The playlist being played, read when it started, and its track now playing.
+    QStringList PlayQueue;
+    int PlayIndex = 0;
+    // The track now due was not played: the next tick moves on.
+    bool SkipTrack = false;
     QString BaseCaption;
 
     // Settings read at start-up.
@@ -381,8 +398,14 @@ public:
     QAction* SaveafileasHEXmode1 = nullptr;
     QActionGroup* ModeGroup = nullptr;
     QMenu* Media1 = nullptr;
+    QAction* ModifyPlayList1 = nullptr;
+    QMenu* PlayPlayList1 = nullptr;
     QAction* Stopplay1 = nullptr;
+    QToolButton* playlist = nullptr; // the main toolbar's playlists, menu PopupPlaylist
+    QMenu* PopupPlaylist = nullptr;
     QAction* stop = nullptr; // the main toolbar's "Stop play"
+    MusicPlayer* mp = nullptr;
+    QTimer* Timer1 = nullptr; // moves on past tracks that could not be played
 
     QAction* viewSB = nullptr;
     QAction* ToolBar5 = nullptr;

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 using lumetra::PreviewMode;
@@ -73,10 +74,17 @@ void TForm1::createMenus() {
     bar->addMenu("&Options")->menuAction()->setEnabled(false);
     Media1 = bar->addMenu("&Music");
     Media1->setObjectName("Media1");
+    // The playlist manager comes with a later version: its command stays greyed.
+    ModifyPlayList1 = command(Media1, "Edit playlist");
+    ModifyPlayList1->setEnabled(false);
+    Media1->addSeparator();
+    PlayPlayList1 = Media1->addMenu("Play a playlist");
+    PlayPlayList1->setObjectName("PlayPlayList1");
     Stopplay1 = command(Media1, "Stop play");
     Stopplay1->setObjectName("Stopplay1");
     Stopplay1->setEnabled(false);
     connect(Stopplay1, &QAction::triggered, this, &TForm1::stopClick);
+    createMusicPlayer();
 
     QMenu* tools = bar->addMenu("&Tools");
     Searchfiles1 = command(tools, "Search for files...");
@@ -104,6 +112,16 @@ void TForm1::createMenus() {
     ToolBar1->addSeparator();
     ToolBar1->addActions(ModeGroup->actions());
     ToolBar1->addSeparator();
+    PopupPlaylist = new QMenu(this);
+    PopupPlaylist->setObjectName("PopupPlaylist");
+    playlist = new QToolButton(ToolBar1);
+    playlist->setObjectName("playlist");
+    playlist->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    playlist->setText("Playlist");
+    playlist->setToolTip("Select a playlist to play");
+    playlist->setMenu(PopupPlaylist);
+    playlist->setPopupMode(QToolButton::InstantPopup);
+    ToolBar1->addWidget(playlist);
     stop = ToolBar1->addAction(style()->standardIcon(QStyle::SP_MediaStop), "Stop");
     stop->setObjectName("stop");
     stop->setToolTip("Stop play");

@@ -1,8 +1,10 @@
 #include "app/form1.h"
 #include "viewers/media/mediapanel.h"
 #include "widgets/mediaplayer.h"
+#include "widgets/musicplayer.h"
 
 #include <QAction>
+#include <QTimer>
 
 // The players and the stop controls that follow them. A media file keeps playing while other
 // files are previewed; only the program's own actions (stop, another player starting, the
@@ -24,7 +26,10 @@ void TForm1::ShowMedia() {
 void TForm1::stopClick() {
     if (ActivePlayer == Player::MediaPanel)
         PanelWMP->stopPlaying();
+    else if (ActivePlayer == Player::MusicPlayer)
+        mp->stop();
     setStopControlsEnabled(false);
+    Timer1->stop();
 }
 
 void TForm1::wmpEndOfStream() {

@@ -112,6 +112,7 @@ bool TForm1::loadStartupData(const lumetra::Settings& settings) {
     if (!selectFilterEntry(settings.filter))
         return false;
 
+    LoadPlaylistMenus();
     openCommandLinePath();
     return true;
 }
