@@ -34,6 +34,7 @@ class QToolButton;
 class QTreeView;
 class FileRowList;
 class TfrmSearchFiles;
+class TForm4;
 class HexDumpCommand;
 class ArchivePanel;
 class ExeReportPanel;
@@ -108,6 +109,9 @@ public:
 
     // The playlists' music, played in the background while the user browses.
     void LoadPlaylistMenus();
+    // "Edit playlist": the playlist manager, shown modally.
+    void ModifyPlayList1Click();
+    TForm4* playlistManager() const { return Form4; }
     void PlaylistMenuClick(int k);
     void PlayTrack(const QString& path);
     void Timer1Timer();
@@ -332,6 +336,7 @@ private:
     QString SearchStartFolder;
     bool SearchRunning = false;
     TfrmSearchFiles* frmSearchFiles = nullptr;
+    TForm4* Form4 = nullptr;
 
 public:
     // Controls, named as the rest of the program refers to them.

@@ -74,9 +74,8 @@ void TForm1::createMenus() {
     bar->addMenu("&Options")->menuAction()->setEnabled(false);
     Media1 = bar->addMenu("&Music");
     Media1->setObjectName("Media1");
-    // The playlist manager comes with a later version: its command stays greyed.
     ModifyPlayList1 = command(Media1, "Edit playlist");
-    ModifyPlayList1->setEnabled(false);
+    connect(ModifyPlayList1, &QAction::triggered, this, &TForm1::ModifyPlayList1Click);
     Media1->addSeparator();
     PlayPlayList1 = Media1->addMenu("Play a playlist");
     PlayPlayList1->setObjectName("PlayPlayList1");

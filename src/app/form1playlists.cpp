@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "core/playlists/playlistindex.h"
 #include "loaders/localpath.h"
+#include "tools/playlists/playlistmanager.h"
 #include "widgets/musicplayer.h"
 #include "widgets/userdialogs.h"
 
@@ -46,6 +47,12 @@ void TForm1::createMusicPlayer() {
         setStopControlsEnabled(false);
         SkipTrack = true;
     });
+}
+
+void TForm1::ModifyPlayList1Click() {
+    if (Form4 == nullptr)
+        Form4 = new TForm4(m_paths.PlaylistIndexPath, [this] { LoadPlaylistMenus(); }, this);
+    Form4->exec();
 }
 
 void TForm1::LoadPlaylistMenus() {

@@ -77,6 +77,16 @@ QString UserDialogs::askText(QWidget* parent, const QString& caption, const QStr
     return ok ? text : QString();
 }
 
+QStringList UserDialogs::openFileNames(QWidget* parent, const OpenRequest& request) {
+    if (handlers().openFileNames)
+        return handlers().openFileNames(request);
+    if (request.several)
+        return QFileDialog::getOpenFileNames(parent, request.title, QString(), request.filter);
+    const QString file =
+        QFileDialog::getOpenFileName(parent, request.title, QString(), request.filter);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
 bool UserDialogs::askYesNo(QWidget* parent, const QString& text, bool warning) {
     if (handlers().question)
         return handlers().question(text);

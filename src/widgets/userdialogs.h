@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,12 @@ public:
         QString* chosenFilter = nullptr;
     };
 
+    struct OpenRequest {
+        QString title;
+        QString filter; // e.g. "Music (*.mp3 *.wav)"
+        bool several = false;
+    };
+
     struct Handlers {
         std::function<void(const QString& text, const QString& title)> message;
         // Empty result: cancelled.
@@ -42,6 +49,8 @@ public:
         // nullopt: cancelled.
         std::function<std::optional<QString>(const QString& caption, const QString& prompt)>
             password;
+        // Empty result: cancelled.
+        std::function<QStringList(const OpenRequest&)> openFileNames;
     };
 
     // A modal information box; `title` defaults to the application's name.
@@ -58,6 +67,9 @@ public:
     // A line typed with its characters masked; nullopt when cancelled.
     static std::optional<QString> askPassword(QWidget* parent, const QString& caption,
                                               const QString& prompt);
+
+    // Existing files chosen to open, in the order the dialog gives them; empty when cancelled.
+    static QStringList openFileNames(QWidget* parent, const OpenRequest& request);
 
     // Replaces the dialogs that have a handler; default-constructed handlers bring the real
     // dialogs back.
