@@ -60,7 +60,8 @@ class TfrmAbout;
 // (form1history.cpp), layouts and view modes (form1layout.cpp), the View menu with its bars,
 // slide show and full screen (form1viewmenu.cpp), the address bar (form1address.cpp), the lists'
 // file operations and sorting (form1filelists.cpp), the file list's context menus
-// (form1contextmenu.cpp), the players and their stop controls (form1players.cpp).
+// (form1contextmenu.cpp), the players and their stop controls (form1players.cpp), the
+// playlists' music (form1playlists.cpp).
 class TForm1 : public QMainWindow, public ViewerHost, public SearchHost {
     Q_OBJECT
 public:
@@ -111,7 +112,6 @@ public:
     void LoadPlaylistMenus();
     // "Edit playlist": the playlist manager, shown modally.
     void ModifyPlayList1Click();
-    TForm4* playlistManager() const { return Form4; }
     void PlaylistMenuClick(int k);
     void PlayTrack(const QString& path);
     void Timer1Timer();
