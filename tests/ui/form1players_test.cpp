@@ -1,5 +1,6 @@
 // The media and fax views as the main window drives them: the stop controls following the
 // player, a second media file taking the first one's place, the errors on the blank panel.
+#include "ffmpegfiles.h"
 #include "mainwindowfixture.h"
 #include "viewers/fax/faxpanel.h"
 #include "viewers/media/mediapanel.h"
@@ -22,18 +23,10 @@ protected:
         MediaPlayer::setAudioOutputs("null");
     }
 
-    // A file made by ffmpeg from its generated sources.
-    QString makeMedia(const QString& name, const QStringList& arguments) {
-        const QString path = files() + '/' + name;
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     QStringList{"-v", "error", "-nostdin", "-y"} + arguments + QStringList{path});
-        EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
-            << ffmpeg.readAllStandardError().toStdString();
-        return path;
-    }
     QString makeTone(const QString& name, double seconds) {
-        return makeMedia(name, {"-f", "lavfi", "-i", QString("sine=duration=%1").arg(seconds)});
+        const QString path = files() + '/' + name;
+        EXPECT_TRUE(::makeTone(path, seconds));
+        return path;
     }
 
     void preview(TForm1& form, const QString& path) {

@@ -1,11 +1,11 @@
 // Playlists played from the main window's menus: the loop over the tracks, the tracks passed
 // over, an empty playlist, and the media view taking over from the music.
+#include "ffmpegfiles.h"
 #include "mainwindowfixture.h"
 #include "widgets/mediaplayer.h"
 #include "widgets/musicplayer.h"
 
 #include <QMenu>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -20,11 +20,7 @@ protected:
 
     QString makeTone(const QString& name, double seconds) {
         const QString path = files() + '/' + name;
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                QString("sine=duration=%1").arg(seconds), "-f",
-                                name.endsWith(".wav", Qt::CaseInsensitive) ? "wav" : "mp3", path});
-        EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        EXPECT_TRUE(::makeTone(path, seconds));
         return path;
     }
     // The index and the list files, written before the window starts.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ffmpegfiles.h"
 #include "temporaryfolder.h"
 #include "widgets/mediaplayer.h"
 
@@ -22,19 +23,19 @@ protected:
         MediaPlayer::setAudioOutputs("null");
         s_folder = std::make_unique<TemporaryFolder>();
         const QString clip = file("clip.mp4");
-        s_made = ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f",
-                         "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "libx264",
-                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip}) &&
-                 ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=25:duration=4", "-c:v",
-                         "libx264", "-pix_fmt", "yuv420p", file("long.mp4")}) &&
-                 ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", "-metadata", "title=Tiny Tune",
-                         "-metadata", "artist=Test Artist", "-metadata", "album=Test Album", "-c:a",
-                         "libmp3lame", file("tags.mp3")}) &&
-                 ffmpeg({"-f", "lavfi", "-i", "color=red:size=32x32", "-frames:v", "1",
-                         file("cover.png")}) &&
-                 ffmpeg({"-i", file("tags.mp3"), "-i", file("cover.png"), "-map", "0:a", "-map",
-                         "1:v", "-c:a", "copy", "-c:v", "png", "-disposition:v", "attached_pic",
-                         file("cover.mp3")});
+        s_made = runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f",
+                            "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "libx264",
+                            "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip}) &&
+                 runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=80x60:rate=25:duration=4", "-c:v",
+                            "libx264", "-pix_fmt", "yuv420p", file("long.mp4")}) &&
+                 runFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", "-metadata",
+                            "title=Tiny Tune", "-metadata", "artist=Test Artist", "-metadata",
+                            "album=Test Album", "-c:a", "libmp3lame", file("tags.mp3")}) &&
+                 runFfmpeg({"-f", "lavfi", "-i", "color=red:size=32x32", "-frames:v", "1",
+                            file("cover.png")}) &&
+                 runFfmpeg({"-i", file("tags.mp3"), "-i", file("cover.png"), "-map", "0:a", "-map",
+                            "1:v", "-c:a", "copy", "-c:v", "png", "-disposition:v", "attached_pic",
+                            file("cover.mp3")});
         QFile text(file("notes.mp4"));
         s_made = s_made && text.open(QIODevice::WriteOnly) && text.write("just some text\n") > 0;
         text.close();
@@ -78,13 +79,6 @@ protected:
     }
 
 private:
-    static bool ffmpeg(const QStringList& arguments) {
-        QProcess process;
-        process.start("ffmpeg", QStringList{"-v", "error", "-nostdin", "-y"} + arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
-
     static inline std::unique_ptr<TemporaryFolder> s_folder;
     static inline bool s_made = false;
 };

@@ -52,10 +52,13 @@ Result<PlaylistIndex> PlaylistIndex::load(const std::filesystem::path& indexPath
 std::optional<std::uint32_t> PlaylistIndex::number(std::size_t k) const {
     if (k >= entries.size())
         return std::nullopt;
-    const std::string& line = entries[k].numberLine;
+    return parsePlaylistNumber(entries[k].numberLine);
+}
+
+std::optional<std::uint32_t> parsePlaylistNumber(std::string_view line) {
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-    if (error != std::errc() || end != line.data() + line.size() || line.empty())
+    if (line.empty() || error != std::errc() || end != line.data() + line.size())
         return std::nullopt;
     return value;
 }

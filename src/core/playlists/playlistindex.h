@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumetra {
@@ -26,6 +27,9 @@ struct PlaylistIndex {
     // The number of playlist k, or nothing when its line is not a decimal number.
     std::optional<std::uint32_t> number(std::size_t k) const;
 };
+
+// A number line's number, or nothing when it is not a decimal number.
+std::optional<std::uint32_t> parsePlaylistNumber(std::string_view line);
 
 // The list file of playlist number n: the index's folder + "m" + n + ".txt".
 std::filesystem::path playlistFilePath(const std::filesystem::path& indexPath, std::uint32_t n);

@@ -131,10 +131,9 @@ void TForm4::ListView1SelectItem() {
     Button7->setEnabled(!selected.isEmpty());
     CurrentListFileName.clear();
     if (!selected.isEmpty()) {
-        const auto index = lumetra::PlaylistIndex::load(IndexFileName);
-        const std::size_t k = static_cast<std::size_t>(ListView1->indexOfTopLevelItem(selected[0]));
-        const std::optional<std::uint32_t> number = index ? index->number(k) : std::nullopt;
-        if (number)
+        // The hidden column holds the number line as the index has it.
+        if (const auto number =
+                lumetra::parsePlaylistNumber(localPath(selected[0]->text(1)).string()))
             CurrentListFileName = lumetra::playlistFilePath(IndexFileName, *number);
     }
     // Tracks are written only to the list of a playlist that is selected and exists.
